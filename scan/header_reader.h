@@ -1,0 +1,48 @@
+// Recognises the three-line header blocks of a board log ("Message  #", "Time:",
+// "Subj:") and takes their fields apart by fixed byte columns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "scan/log_reader.h"
+
+namespace bdtally {
+
+/// Longest `ID` or `HN`, in bytes.
+inline constexpr std::size_t kTextBytes = 30;
+
+/// A text of at most 30 bytes from the log, kept with its length: a zero byte in
+/// it is a byte like any other.
+struct ShortText {
+  std::uint8_t size = 0;
+  char bytes[kTextBytes] = {};
+
+  std::string_view view() const { return std::string_view(bytes, size); }
+};
+
+/// Copies at most kTextBytes of `text`.
+void assign(ShortText& to, std::string_view text);
+
+/// One accepted header block.
+struct MessageHeader {
+  std::int32_t message_number = 0;  // columns 10..14, up to 99999 kept as read
+  ShortText ID;                     // from column 24 up to the first blank
+  ShortText HN;                     // the rest, from that blank on
+  std::uint16_t yy = 0;             // the two-digit year field
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  std::int16_t hour = 0;
+  bool is_reply = false;            // "Re:" in columns 6..8 of the subject line
+};
+
+/// Gives the next accepted header block of the log, or false at its end.
+bool next_message_header(LogReader& log, MessageHeader& header);
+
+/// Takes the fields from the three lines of a block, each without its last byte.
+/// Exposed for tests.
+void parse_header_fields(std::string_view message_line, std::string_view time_line,
+                         std::string_view subject_line, MessageHeader& header);
+
+}  // namespace bdtally

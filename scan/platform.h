@@ -1,0 +1,16 @@
+// What differs between the platforms the tool runs on, kept in one place.
+#pragma once
+
+#include <cstdio>
+
+namespace bdtally {
+
+/// Puts standard output and standard error in binary mode where the platform has
+/// a text mode, so that a CR LF written is a CR LF received.
+void use_binary_standard_streams();
+
+/// Opens the log for reading in binary mode; the tool does its own text-mode
+/// translation. Gives null when it cannot be opened or names a directory.
+std::FILE* open_log_file(const char* path);
+
+}  // namespace bdtally
