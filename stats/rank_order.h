@@ -1,0 +1,18 @@
+// The order of the ranking: most messages first, equal counts in order of first
+// appearance.
+#pragma once
+
+#include <cstdint>
+
+#include "stats/poster_table.h"
+
+namespace bdtally {
+
+struct RankOrder {
+  std::int16_t entries[kPosterCapacity];  // poster indices, the first ranked first
+};
+
+/// Fills the first poster_count entries; changes nothing in the table.
+void build_rank_order(const PosterTable& table, RankOrder& order);
+
+}  // namespace bdtally
