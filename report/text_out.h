@@ -1,0 +1,41 @@
+// Buffered output of bytes and of printf-style fields (%Nd, %0Nd, %-Ns, %N.Mf)
+// whose widths count bytes. Every line end is CR LF. A value wider than its field
+// is written whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace bdtally {
+
+inline constexpr std::size_t kOutBufferBytes = 16 * 1024;
+
+struct TextOut {
+  std::FILE* file = nullptr;       // where the bytes go ...
+  std::string* memory = nullptr;   // ... or, with no file, where they collect
+  bool failed = false;             // a write to the file has failed
+  std::size_t used = 0;
+  char buffer[kOutBufferBytes];
+};
+
+void start_writing(TextOut& out, std::FILE* file);
+void start_writing(TextOut& out, std::string* memory);
+
+/// Hands the buffered bytes on; a file that refuses them marks `failed`.
+void flush(TextOut& out);
+
+void put(TextOut& out, std::string_view bytes);
+void put_line_end(TextOut& out);
+/// %Nd: right-aligned in `width` bytes.
+void put_int(TextOut& out, std::int64_t value, int width);
+/// %0Nd: leading zeros up to `width` bytes.
+void put_int_zero_filled(TextOut& out, std::int64_t value, int width);
+/// %-Ns: the text whole, blanks after it up to `width` bytes.
+void put_text_left(TextOut& out, std::string_view text, int width);
+/// %N.Mf: rounded to nearest on the exact binary value, ties to even.
+void put_fixed(TextOut& out, double value, int width, int decimals);
+
+}  // namespace bdtally
