@@ -1,0 +1,3 @@
+#include "scan/run_driver.h"
+
+int main(int argc, char** argv) { return bdtally::run(argc, argv); }
