@@ -1,0 +1,133 @@
+#include "scan/log_reader.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace bdtally {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+Pieces pieces_of(LogReader& log) {
+  Pieces pieces;
+  RawPiece piece;
+  char buffer[kPieceBytes];
+  while (read_log_line(log, piece)) {
+    pieces.emplace_back(buffer, copy_piece(piece, buffer));
+  }
+  return pieces;
+}
+
+Pieces pieces_from_memory(const std::string& bytes) {
+  auto log = std::make_unique<LogReader>();
+  start_reading(*log, bytes);
+  return pieces_of(*log);
+}
+
+Pieces pieces_from_file(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  auto log = std::make_unique<LogReader>();
+  start_reading(*log, file);
+  Pieces pieces = pieces_of(*log);
+  EXPECT_FALSE(log->read_failed);
+  std::fclose(file);
+  return pieces;
+}
+
+// The rule, written out the plain way: translate the whole text, then cut it.
+Pieces reference_pieces(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == kEndOfText) break;
+    if (c != kCr) text += c;
+  }
+  Pieces pieces;
+  std::string piece;
+  for (char c : text) {
+    piece += c;
+    if (c == kLf || piece.size() == kPieceBytes) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+TEST(LogReaderTest, TextModeTranslation) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Pieces expected;
+  } cases[] = {
+      {"LF", "ab\ncd\n", {"ab\n", "cd\n"}},
+      {"CR LF reads as LF", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+      {"CR inside a line vanishes", "a\rb\r\r\n", {"ab\n"}},
+      {"last line without LF", "ab\ncd", {"ab\n", "cd"}},
+      {"lone CR line is empty", "ab\n\r\r\ncd\n", {"ab\n", "\n", "cd\n"}},
+      {"only CR bytes are no piece", "ab\n\r\r", {"ab\n"}},
+      {"0x1A ends the data", "ab\ncd\x1A" "ef\n", {"ab\n", "cd"}},
+      {"0x1A first", "\x1A" "ab\n", {}},
+      {"empty", "", {}},
+      {"zero byte is a byte", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+      {"198 bytes and LF", std::string(198, 'x') + "\n", {std::string(198, 'x') + "\n"}},
+      {"199 bytes and LF", std::string(199, 'x') + "\n", {std::string(199, 'x'), "\n"}},
+      {"199 bytes and CR LF", std::string(199, 'x') + "\r\n", {std::string(199, 'x'), "\n"}},
+      {"CR bytes do not count towards 199",
+       std::string(100, 'x') + std::string(10, '\r') + std::string(98, 'y') + "\n",
+       {std::string(100, 'x') + std::string(98, 'y') + "\n"}},
+      {"400 bytes",
+       std::string(400, 'z') + "\n",
+       {std::string(199, 'z'), std::string(199, 'z'), std::string(2, 'z') + "\n"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, pieces_from_memory(c.bytes)) << c.name;
+    EXPECT_EQ(c.expected, pieces_from_file(c.bytes)) << c.name;
+  }
+}
+
+// Random logs of short and long lines, stray CR bytes and the odd 0x1A, larger
+// than several blocks so that pieces cross block boundaries.
+TEST(LogReaderTest, MemoryAndFileAgreeWithTheRuleOnRandomLogs) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    while (bytes.size() < 3 * kBlockBytes + 1000) {
+      int length = random() % 8 == 0 ? random() % 450 : random() % 80;
+      for (int i = 0; i < length; ++i) {
+        int kind = random() % 100;
+        bytes += kind < 3 ? '\r' : static_cast<char>('a' + kind % 26);
+      }
+      bytes += random() % 2 ? "\r\n" : "\n";
+    }
+    if (round % 4 == 3) bytes[random() % bytes.size()] = kEndOfText;
+    Pieces expected = reference_pieces(bytes);
+    ASSERT_EQ(expected, pieces_from_memory(bytes)) << "round " << round;
+    ASSERT_EQ(expected, pieces_from_file(bytes)) << "round " << round;
+  }
+}
+
+TEST(LogReaderTest, ReadErrorEndsTheData) {
+#ifdef __linux__
+  // /proc/self/mem opens, but reading its first page fails.
+  std::FILE* file = std::fopen("/proc/self/mem", "rb");
+  ASSERT_NE(nullptr, file);
+  auto log = std::make_unique<LogReader>();
+  start_reading(*log, file);
+  EXPECT_EQ(Pieces{}, pieces_of(*log));
+  EXPECT_TRUE(log->read_failed);
+  std::fclose(file);
+#else
+  GTEST_SKIP() << "needs /proc/self/mem";
+#endif
+}
+
+}  // namespace
+}  // namespace bdtally
