@@ -63,10 +63,16 @@ void write_summary(const PosterTable& table, const BoardTally& tally, TextOut& o
   put_line_end(out);
   put_line_end(out);
   put_text(out, kFirstDayLabel);
-  if (has_period) put_date(out, tally.earliest_date); else put(out, kNoDate);
+  if (has_period)
+    put_date(out, tally.earliest_date);
+  else
+    put(out, kNoDate);
   put_line_end(out);
   put_text(out, kLastDayLabel);
-  if (has_period) put_date(out, tally.latest_date); else put(out, kNoDate);
+  if (has_period)
+    put_date(out, tally.latest_date);
+  else
+    put(out, kNoDate);
   put_line_end(out);
   put_line_end(out);
   put_text(out, kPeriodLabel);

@@ -1,10 +1,10 @@
 #include "report/report_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -63,7 +63,8 @@ TEST(ReportWriterTest, WorkedRankingRow) {
                          "   8" + " (" + "   7" + "/" + "   1" + "/" + " 12" + ") " +
                          "97.01.01(" + kWednesday + ")" + "   10" + " " + "  0.800";
   EXPECT_EQ(77u, expected.size());
-  EXPECT_EQ(expected, board.row("abc", " Foo", 8, 1, day_of(97, 1, 1), day_of(97, 1, 10)));
+  EXPECT_EQ(expected,
+            board.row("abc", " Foo", 8, 1, day_of(97, 1, 1), day_of(97, 1, 10)));
 }
 
 TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
@@ -88,8 +89,8 @@ TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
   for (const auto& c : cases) {
     OnePosterBoard board;
     MessageDay first = day_of(97, 1, 1);
-    std::string row = board.row("abc", " Foo", c.posts, c.replies, first,
-                                day_of(97, 1, c.days));
+    std::string row =
+        board.row("abc", " Foo", c.posts, c.replies, first, day_of(97, 1, c.days));
     EXPECT_EQ(c.counts_and_share, row.substr(31, 20)) << c.posts << "/" << c.replies;
     EXPECT_EQ(c.per_day, row.substr(70)) << c.posts << " in " << c.days;
   }
@@ -97,11 +98,15 @@ TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
 
 TEST(ReportWriterTest, WideValuesPushTheRowRight) {
   OnePosterBoard board;
-  std::string row = board.row("abcdefghij", " \x8E\x52\x93\x63\x91\xBE\x98\x59\x8E\x71\x8E\x71\x8E\x71\x8E\x71\x8E\x71",
-                              1, 0, day_of(0, 2, 29), day_of(0, 2, 29));
-  EXPECT_EQ("   1  abcdefghij \x8E\x52\x93\x63\x91\xBE\x98\x59\x8E\x71\x8E\x71\x8E\x71\x8E\x71\x8E\x71"
-            "   1 (   1/   0/  0) 00.02.29(\x89\xCE)    1   1.000",
-            row);
+  std::string row = board.row(
+      "abcdefghij",
+      " \x8E\x52\x93\x63\x91\xBE\x98\x59\x8E\x71\x8E\x71\x8E\x71\x8E\x71\x8E\x71", 1, 0,
+      day_of(0, 2, 29), day_of(0, 2, 29));
+  EXPECT_EQ(
+      "   1  abcdefghij "
+      "\x8E\x52\x93\x63\x91\xBE\x98\x59\x8E\x71\x8E\x71\x8E\x71\x8E\x71\x8E\x71"
+      "   1 (   1/   0/  0) 00.02.29(\x89\xCE)    1   1.000",
+      row);
 }
 
 }  // namespace

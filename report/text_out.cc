@@ -106,8 +106,8 @@ void put_fixed(TextOut& out, double value, int width, int decimals) {
   // to_chars gives the exact decimal expansion rounded as printf rounds it, and
   // the same bytes on every platform, whatever its C library's printf does.
   char digits[400];
-  std::to_chars_result result = std::to_chars(
-      digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value,
+                                              std::chars_format::fixed, decimals);
   pad_left(out, std::string_view(digits, result.ptr - digits), width, kBlanks);
 }
 

@@ -14,9 +14,9 @@ namespace bdtally {
 inline constexpr std::size_t kOutBufferBytes = 16 * 1024;
 
 struct TextOut {
-  std::FILE* file = nullptr;       // where the bytes go ...
-  std::string* memory = nullptr;   // ... or, with no file, where they collect
-  bool failed = false;             // a write to the file has failed
+  std::FILE* file = nullptr;      // where the bytes go ...
+  std::string* memory = nullptr;  // ... or, with no file, where they collect
+  bool failed = false;            // a write to the file has failed
   std::size_t used = 0;
   char buffer[kOutBufferBytes];
 };

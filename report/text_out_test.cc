@@ -1,10 +1,10 @@
 #include "report/text_out.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -26,9 +26,14 @@ TEST(TextOutTest, IntegerFields) {
     const char* right;  // %Nd
     const char* zeros;  // %0Nd
   } cases[] = {
-      {100, 4, " 100", "0100"},    {10000, 4, "10000", "10000"}, {0, 4, "   0", "0000"},
-      {-1, 5, "   -1", "-0001"},   {5, 2, " 5", "05"},           {97, 2, "97", "97"},
-      {255, 2, "255", "255"},      {-32768, 6, "-32768", "-32768"},
+      {100, 4, " 100", "0100"},
+      {10000, 4, "10000", "10000"},
+      {0, 4, "   0", "0000"},
+      {-1, 5, "   -1", "-0001"},
+      {5, 2, " 5", "05"},
+      {97, 2, "97", "97"},
+      {255, 2, "255", "255"},
+      {-32768, 6, "-32768", "-32768"},
       {40000, 6, " 40000", "040000"},
   };
   for (const auto& c : cases) {
@@ -53,7 +58,8 @@ TEST(TextOutTest, TextFieldsCountBytesAndKeepZeroBytes) {
       {std::string("a\0b", 3), 5, std::string("a\0b  ", 5)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, written([&](TextOut& out) { put_text_left(out, c.text, c.width); }));
+    EXPECT_EQ(c.expected,
+              written([&](TextOut& out) { put_text_left(out, c.text, c.width); }));
   }
 }
 
@@ -64,15 +70,25 @@ TEST(TextOutTest, FixedPointRoundsHalfToEvenOnTheExactValue) {
     int decimals;
     const char* expected;
   } cases[] = {
-      {12.5, 3, 0, " 12"},      {37.5, 3, 0, " 38"},     {0.5, 3, 0, "  0"},
-      {100.0, 3, 0, "100"},     {100.0f / 3, 3, 0, " 33"}, {0.0625, 7, 3, "  0.062"},
-      {7.0 / 16, 7, 3, "  0.438"}, {1.0 / 3, 7, 3, "  0.333"}, {8.0 / 10, 7, 3, "  0.800"},
-      {1.0, 9, 4, "   1.0000"}, {1.0 / 32, 9, 4, "   0.0312"}, {12345.678, 7, 3, "12345.678"},
-      {0.0, 9, 4, "   0.0000"}, {2.675, 7, 2, "   2.67"},  // 2.675 is just below in binary
+      {12.5, 3, 0, " 12"},
+      {37.5, 3, 0, " 38"},
+      {0.5, 3, 0, "  0"},
+      {100.0, 3, 0, "100"},
+      {100.0f / 3, 3, 0, " 33"},
+      {0.0625, 7, 3, "  0.062"},
+      {7.0 / 16, 7, 3, "  0.438"},
+      {1.0 / 3, 7, 3, "  0.333"},
+      {8.0 / 10, 7, 3, "  0.800"},
+      {1.0, 9, 4, "   1.0000"},
+      {1.0 / 32, 9, 4, "   0.0312"},
+      {12345.678, 7, 3, "12345.678"},
+      {0.0, 9, 4, "   0.0000"},
+      {2.675, 7, 2, "   2.67"},  // 2.675 is just below in binary
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected,
-              written([&](TextOut& out) { put_fixed(out, c.value, c.width, c.decimals); }))
+    EXPECT_EQ(c.expected, written([&](TextOut& out) {
+                put_fixed(out, c.value, c.width, c.decimals);
+              }))
         << c.value;
   }
 }

@@ -1,10 +1,9 @@
 #include "report/texts.h"
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -38,9 +37,9 @@ TEST(TextsTest, BytesAreTheReadableTextInShiftJis) {
 }
 
 TEST(TextsTest, CharactersWithFixedBytes) {
-  EXPECT_EQ("\x81\x40", kWeekdayHeading.bytes.substr(0, 2));        // full-width space
-  EXPECT_EQ("\x81\x60", kHistoryTitle.bytes.substr(3, 2));          // ～
-  EXPECT_EQ("\x82\x50", kAverageLabel.bytes.substr(0, 2));          // full-width 1
+  EXPECT_EQ("\x81\x40", kWeekdayHeading.bytes.substr(0, 2));  // full-width space
+  EXPECT_EQ("\x81\x60", kHistoryTitle.bytes.substr(3, 2));    // ～
+  EXPECT_EQ("\x82\x50", kAverageLabel.bytes.substr(0, 2));    // full-width 1
   EXPECT_EQ(std::string(8, ' ') + "\x81\x40\x81\x40 ", kNoticeLine.bytes.substr(0, 13));
 }
 
@@ -54,7 +53,8 @@ TEST(TextsTest, LabelsFillTheirColumns) {
   for (int slot = 3; slot < kMilestoneLabels; ++slot) {
     EXPECT_EQ(8u, milestone_labels[slot].bytes.size()) << slot;
   }
-  EXPECT_EQ(8u, kFirstMessageMark.bytes.size() - 6);  // "  #   初書き  " less "  # " and "  "
+  EXPECT_EQ(8u,
+            kFirstMessageMark.bytes.size() - 6);  // "  #   初書き  " less "  # " and "  "
   EXPECT_EQ("\x93\xFA", weekday_names[0].bytes);  // 日, Sunday
   EXPECT_EQ("\x93\x79", weekday_names[6].bytes);  // 土, Saturday
 }

@@ -1,9 +1,9 @@
 #include "scan/calendar.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <ctime>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -51,7 +51,8 @@ TEST(CalendarTest, KnownDays) {
   for (const auto& c : cases) {
     DayNumber number = day_number_of(c.year, c.month, c.day);
     EXPECT_EQ(c.number, number) << c.year << "-" << +c.month << "-" << +c.day;
-    EXPECT_EQ(c.weekday, weekday_of(number)) << c.year << "-" << +c.month << "-" << +c.day;
+    EXPECT_EQ(c.weekday, weekday_of(number))
+        << c.year << "-" << +c.month << "-" << +c.day;
   }
 }
 
@@ -86,7 +87,8 @@ TEST(CalendarTest, AgreesWithTheCLibraryOnEveryDayOfTheWindow) {
     auto year = static_cast<std::uint16_t>(date.tm_year + 1900);
     auto month = static_cast<std::uint8_t>(date.tm_mon + 1);
     auto day = static_cast<std::uint8_t>(date.tm_mday);
-    DayNumber expected = static_cast<DayNumber>(std::floor(t / 86400.0)) + kDayOfUnixEpoch;
+    DayNumber expected =
+        static_cast<DayNumber>(std::floor(t / 86400.0)) + kDayOfUnixEpoch;
     MessageDay got = make_date_stamp(static_cast<std::uint16_t>(year % 100), month, day);
     ASSERT_EQ(year, got.stamp.year);
     ASSERT_EQ(expected, got.day_number) << year << "-" << +month << "-" << +day;

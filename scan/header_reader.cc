@@ -105,11 +105,11 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
   header.message_number = parse_message_number(message_line);
 
   // A message line that ends before column 24 carries neither ID nor HN.
-  std::string_view rest = message_line.size() > kIdColumn
-                              ? message_line.substr(kIdColumn)
-                              : std::string_view();
+  std::string_view rest = message_line.size() > kIdColumn ? message_line.substr(kIdColumn)
+                                                          : std::string_view();
   std::size_t id_size = rest.substr(0, kTextBytes).find(' ');
-  if (id_size == std::string_view::npos) id_size = rest.size() < kTextBytes ? rest.size() : kTextBytes;
+  if (id_size == std::string_view::npos)
+    id_size = rest.size() < kTextBytes ? rest.size() : kTextBytes;
   assign(header.ID, rest.substr(0, id_size));
   assign(header.HN, cut_handle_name(rest.substr(id_size)));
 
@@ -117,10 +117,10 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
   header.month = static_cast<std::uint8_t>(two_digits(time_line, kMonthColumn));
   header.day = static_cast<std::uint8_t>(two_digits(time_line, kDayColumn));
   // A one-digit hour may stand with a leading blank; month and day may not.
-  header.hour = static_cast<std::int16_t>(
-      column(time_line, kHourColumn) == ' '
-          ? column(time_line, kHourColumn + 1) - kDigitZero
-          : two_digits(time_line, kHourColumn));
+  header.hour =
+      static_cast<std::int16_t>(column(time_line, kHourColumn) == ' '
+                                    ? column(time_line, kHourColumn + 1) - kDigitZero
+                                    : two_digits(time_line, kHourColumn));
 
   header.is_reply = subject_line.size() >= kReplyColumn + kReplyMark.size() &&
                     subject_line.substr(kReplyColumn, kReplyMark.size()) == kReplyMark;

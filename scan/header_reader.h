@@ -34,7 +34,7 @@ struct MessageHeader {
   std::uint8_t month = 0;
   std::uint8_t day = 0;
   std::int16_t hour = 0;
-  bool is_reply = false;            // "Re:" in columns 6..8 of the subject line
+  bool is_reply = false;  // "Re:" in columns 6..8 of the subject line
 };
 
 /// Gives the next accepted header block of the log, or false at its end.

@@ -1,10 +1,10 @@
 #include "scan/header_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -51,21 +51,28 @@ TEST(HeaderReaderTest, CountsOnlyWholeBlocks) {
     int blocks;
   } cases[] = {
       {"one block", kBlock, 1},
-      {"LF line ends read like CR LF", "Message  #    1  From:  a b\nTime: 97/05/12 14\nSubj: x\n", 1},
+      {"LF line ends read like CR LF",
+       "Message  #    1  From:  a b\nTime: 97/05/12 14\nSubj: x\n", 1},
       {"two blocks around text", kBlock + "text\r\n\r\n" + kBlock, 2},
       {"last line without LF", kMessage + kTime + "Subj: x", 1},
-      {"one blank before the number sign", "Message #  123  From:  abc\r\n" + kTime + kSubject, 0},
+      {"one blank before the number sign",
+       "Message #  123  From:  abc\r\n" + kTime + kSubject, 0},
       {"letter case", "MESSAGE  #  123  From:  abc\r\n" + kTime + kSubject, 0},
       {"blank line before the time line", kMessage + "\r\n" + kTime + kSubject, 0},
       {"blank line before the subject line", kMessage + kTime + "\r\n" + kSubject, 0},
-      {"two message lines: the second is used up as line 2",
-       kMessage + kBlock, 0},
+      {"two message lines: the second is used up as line 2", kMessage + kBlock, 0},
       {"a message line used up as line 3", kMessage + kTime + kBlock, 0},
       {"ends after the message line", kMessage, 0},
       {"ends after the time line", kMessage + kTime, 0},
       {"everything after 0x1A is ignored", kBlock + "\x1A" + kBlock, 1},
-      {"0x1A inside the time line", kMessage + "Time: 9\x1A" "7/05/12 14\r\n" + kSubject, 0},
-      {"CR inside a prefix vanishes", "Mess\rage  #  123  From:  abc\r\nTi\rme:\r 97/05/12 14\r\n" + kSubject, 1},
+      {"0x1A inside the time line",
+       kMessage +
+           "Time: 9\x1A"
+           "7/05/12 14\r\n" +
+           kSubject,
+       0},
+      {"CR inside a prefix vanishes",
+       "Mess\rage  #  123  From:  abc\r\nTi\rme:\r 97/05/12 14\r\n" + kSubject, 1},
       {"subject line of 200 bytes and more still counts",
        kMessage + kTime + "Subj: " + std::string(300, 'x') + "\r\n", 1},
       {"the rest of a long subject line opens a block",
@@ -87,10 +94,23 @@ TEST(HeaderReaderTest, MessageNumber) {
     std::string columns;  // the five bytes of columns 10..14
     std::int32_t number;
   } cases[] = {
-      {"  123", 123},    {"00042", 42},     {"     ", 0},    {"-0001", -1},
-      {"+0001", 1},      {"32767", 32767},  {"32768", 32768}, {"65537", 65537},
-      {"99999", 99999},  {"  1x2", 1},      {"\t  12", 12},   {" - 12", 0},
-      {"   1-", 1},      {std::string(" 1\0" "2 ", 5), 1},
+      {"  123", 123},
+      {"00042", 42},
+      {"     ", 0},
+      {"-0001", -1},
+      {"+0001", 1},
+      {"32767", 32767},
+      {"32768", 32768},
+      {"65537", 65537},
+      {"99999", 99999},
+      {"  1x2", 1},
+      {"\t  12", 12},
+      {" - 12", 0},
+      {"   1-", 1},
+      {std::string(" 1\0"
+                   "2 ",
+                   5),
+       1},
   };
   for (const auto& c : cases) {
     std::vector<MessageHeader> headers =
@@ -99,8 +119,9 @@ TEST(HeaderReaderTest, MessageNumber) {
     EXPECT_EQ(c.number, headers[0].message_number) << "'" << c.columns << "'";
   }
   // Digits run on to column 14 only; the rest is cut off.
-  EXPECT_EQ(12345, headers_of("Message  #123456 From:  abc\r\n" + kTime + kSubject)[0]
-                       .message_number);
+  EXPECT_EQ(
+      12345,
+      headers_of("Message  #123456 From:  abc\r\n" + kTime + kSubject)[0].message_number);
   EXPECT_EQ(12, headers_of("Message  #  12\r\n" + kTime + kSubject)[0].message_number);
 }
 
@@ -120,17 +141,20 @@ TEST(HeaderReaderTest, IdAndHandleName) {
       {"line ends at column 24", "Message  #  123  From:  \r\n", "", ""},
       {"no blank up to the end", message_line("  123", "abcdef"), "abcdef", ""},
       {"ID of exactly 30 bytes", message_line("  123", thirty), thirty, ""},
-      {"ID of 30 bytes, then a blank", message_line("  123", thirty + " Taro"), thirty, " Taro"},
-      {"ID cut at 30 bytes", message_line("  123", thirty + "jk Taro"), thirty, "jk Taro"},
+      {"ID of 30 bytes, then a blank", message_line("  123", thirty + " Taro"), thirty,
+       " Taro"},
+      {"ID cut at 30 bytes", message_line("  123", thirty + "jk Taro"), thirty,
+       "jk Taro"},
       {"HN of 30 bytes kept whole", message_line("  123", "a " + std::string(29, 'h')),
        "a", " " + std::string(29, 'h')},
-      {"HN cut to 30 bytes", message_line("  123", "a " + std::string(40, 'h')),
-       "a", " " + std::string(29, 'h')},
+      {"HN cut to 30 bytes", message_line("  123", "a " + std::string(40, 'h')), "a",
+       " " + std::string(29, 'h')},
       {"HN cut before a double-byte character",
        message_line("  123", "a " + std::string(28, 'h') + kanji), "a",
        " " + std::string(28, 'h')},
       {"HN of double-byte characters cut between them",
-       message_line("  123", "a " + kanji + kanji + kanji + kanji + kanji + kanji + kanji + kanji),
+       message_line("  123",
+                    "a " + kanji + kanji + kanji + kanji + kanji + kanji + kanji + kanji),
        "a", " " + kanji + kanji + kanji + kanji + kanji + kanji + kanji},
       {"zero bytes are bytes", message_line("  123", std::string("a\0b \0c", 6)),
        std::string("a\0b", 3), std::string(" \0c", 3)},
@@ -169,7 +193,8 @@ TEST(HeaderReaderTest, DateAndHourColumns) {
        10 - 48},
   };
   for (const auto& c : cases) {
-    std::vector<MessageHeader> headers = headers_of(kMessage + c.time_line + "\r\n" + kSubject);
+    std::vector<MessageHeader> headers =
+        headers_of(kMessage + c.time_line + "\r\n" + kSubject);
     ASSERT_EQ(1u, headers.size()) << c.time_line;
     EXPECT_EQ(c.yy, headers[0].yy) << c.time_line;
     EXPECT_EQ(c.month, headers[0].month) << c.time_line;

@@ -19,7 +19,7 @@ inline constexpr char kLf = '\n';
 inline constexpr char kEndOfText = '\x1A';
 
 struct LogReader {
-  std::FILE* file = nullptr;  // null when the log is held in memory
+  std::FILE* file = nullptr;   // null when the log is held in memory
   const char* next = nullptr;  // unread bytes of the current block
   const char* end = nullptr;
   bool data_ended = false;  // no further block: end of file, 0x1A or read error

@@ -1,12 +1,12 @@
 #include "scan/log_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -73,13 +73,21 @@ TEST(LogReaderTest, TextModeTranslation) {
       {"last line without LF", "ab\ncd", {"ab\n", "cd"}},
       {"lone CR line is empty", "ab\n\r\r\ncd\n", {"ab\n", "\n", "cd\n"}},
       {"only CR bytes are no piece", "ab\n\r\r", {"ab\n"}},
-      {"0x1A ends the data", "ab\ncd\x1A" "ef\n", {"ab\n", "cd"}},
-      {"0x1A first", "\x1A" "ab\n", {}},
+      {"0x1A ends the data",
+       "ab\ncd\x1A"
+       "ef\n",
+       {"ab\n", "cd"}},
+      {"0x1A first",
+       "\x1A"
+       "ab\n",
+       {}},
       {"empty", "", {}},
       {"zero byte is a byte", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {"198 bytes and LF", std::string(198, 'x') + "\n", {std::string(198, 'x') + "\n"}},
       {"199 bytes and LF", std::string(199, 'x') + "\n", {std::string(199, 'x'), "\n"}},
-      {"199 bytes and CR LF", std::string(199, 'x') + "\r\n", {std::string(199, 'x'), "\n"}},
+      {"199 bytes and CR LF",
+       std::string(199, 'x') + "\r\n",
+       {std::string(199, 'x'), "\n"}},
       {"CR bytes do not count towards 199",
        std::string(100, 'x') + std::string(10, '\r') + std::string(98, 'y') + "\n",
        {std::string(100, 'x') + std::string(98, 'y') + "\n"}},

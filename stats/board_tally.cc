@@ -67,8 +67,8 @@ std::int32_t period_days(const BoardTally& tally) {
 }
 
 std::int32_t elapsed_days(const BoardTally& tally, int slot) {
-  DayNumber day = slot == kFirstMessageSlot ? tally.earliest_day
-                                            : tally.milestones[slot].day_number;
+  DayNumber day =
+      slot == kFirstMessageSlot ? tally.earliest_day : tally.milestones[slot].day_number;
   return day - tally.earliest_day + 1;
 }
 

@@ -20,7 +20,7 @@ struct PosterRecord {
   ShortText HN;  // as the poster's first message carried it
   std::int64_t post_count;
   std::int64_t reply_count;
-  DayNumber first_post_day;  // the poster's earliest-dated message ...
+  DayNumber first_post_day;   // the poster's earliest-dated message ...
   DateStamp first_post_date;  // ... and its date, always from that one message
 };
 

@@ -1,12 +1,12 @@
 #include "stats/poster_table.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
@@ -39,8 +39,17 @@ TEST(PosterTableTest, IdentityIsTheExactBytes) {
     std::string id;
     int poster_number;
   } messages[] = {
-      {"abc", 1}, {"abcd", 2}, {"ABC", 3}, {"", 4}, {"abc", 1}, {"", 4},
-      {std::string("ab\0", 3), 5}, {"ab", 6}, {"\x8E\x52", 7}, {"\x8E\x53", 8}, {"abcd", 2},
+      {"abc", 1},
+      {"abcd", 2},
+      {"ABC", 3},
+      {"", 4},
+      {"abc", 1},
+      {"", 4},
+      {std::string("ab\0", 3), 5},
+      {"ab", 6},
+      {"\x8E\x52", 7},
+      {"\x8E\x53", 8},
+      {"abcd", 2},
   };
   for (const auto& m : messages) {
     EXPECT_EQ(m.poster_number, add(*table, m.id)) << "'" << m.id << "'";
@@ -116,7 +125,8 @@ TEST(PosterTableTest, IndexFindsWhatALinearScanFinds) {
   std::vector<std::int64_t> counts(kPosterCapacity + 1);
   for (int message = 0; message < 200000; ++message) {
     // Skewed activity with a long tail, as on a real board.
-    std::size_t pick = static_cast<std::size_t>(ids.size() * std::pow(random() / 4294967296.0, 3));
+    std::size_t pick =
+        static_cast<std::size_t>(ids.size() * std::pow(random() / 4294967296.0, 3));
     const std::string& id = ids[pick];
     int expected = linear_find(*table, id);
     if (expected == 0 && table->poster_count < kPosterCapacity) {

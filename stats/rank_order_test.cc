@@ -1,9 +1,9 @@
 #include "stats/rank_order.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace bdtally {
 namespace {
