@@ -96,7 +96,7 @@ bool read_line_with_prefix(LogReader& log, std::string_view prefix, char* line,
 
 void assign(ShortText& to, std::string_view text) {
   if (text.size() > kTextBytes) text = text.substr(0, kTextBytes);
-  std::memcpy(to.bytes, text.data(), text.size());
+  if (!text.empty()) std::memcpy(to.bytes, text.data(), text.size());
   to.size = static_cast<std::uint8_t>(text.size());
 }
 

@@ -17,7 +17,8 @@ std::uint32_t hash_of(std::string_view id) {
 }
 
 bool same_id(const ShortText& stored, std::string_view id) {
-  return stored.size == id.size() && std::memcmp(stored.bytes, id.data(), id.size()) == 0;
+  return stored.size == id.size() &&
+         (id.empty() || std::memcmp(stored.bytes, id.data(), id.size()) == 0);
 }
 
 }  // namespace
