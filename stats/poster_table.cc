@@ -31,6 +31,11 @@ PosterTable* create_poster_table() {
 
 void release_poster_table(PosterTable* table) { std::free(table); }
 
+void clear_poster_table(PosterTable& table) {
+  std::memset(table.index, 0, sizeof table.index);
+  table.poster_count = 0;
+}
+
 int find_or_add_poster(PosterTable& table, std::string_view id, std::string_view hn,
                        bool is_reply, const DateStamp& stamp, DayNumber day_number) {
   constexpr std::uint32_t kMask = kIndexSlots - 1;

@@ -36,6 +36,9 @@ struct PosterTable {
 PosterTable* create_poster_table();
 void release_poster_table(PosterTable* table);
 
+/// Empties the table for another run.
+void clear_poster_table(PosterTable& table);
+
 /// Counts a message for the poster with this `ID`, adding the poster if new.
 /// Gives the poster_number (1..10,000), or 0 when the `ID` is new and the table
 /// full: then nothing changes.

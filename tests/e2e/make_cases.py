@@ -124,6 +124,7 @@ def main():
                ONE_REPORT, SCAN_ONLY, 0, log=ONE_LOG)
     write_case("write_error", ["in.LOG"], b"", SCAN_ONLY + b"Write error.\r\n", 1,
                log=ONE_LOG, stdout_to="/dev/full")
+    write_case("dev_null", ["/dev/null"], EMPTY_REPORT, SCAN_ONLY, 0, linux_only=True)
     write_case("read_error", ["/proc/self/mem"], EMPTY_REPORT,
                SCAN_ONLY + b"Read error.\r\n", 1, linux_only=True)
 
