@@ -75,21 +75,31 @@ std::string_view cut_handle_name(std::string_view hn) {
   return hn.substr(0, kept);
 }
 
-bool has_prefix(const char* line, std::size_t size, std::string_view prefix) {
-  return size >= prefix.size() && std::memcmp(line, prefix.data(), prefix.size()) == 0;
+bool has_prefix(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-// Reads the next piece into `line` if, once its CR bytes are dropped, it begins
-// with `prefix`. Gives false at the end of the data; `matched` tells the rest.
-bool read_line_with_prefix(LogReader& log, std::string_view prefix, char* line,
-                           std::size_t& size, bool& matched) {
-  RawPiece piece;
+// The line as its fields are read: the piece less its last byte, which is the LF
+// unless the piece was cut or ends the data.
+std::string_view without_last_byte(const LogPiece& piece) {
+  return piece.has_lf ? piece.text : piece.text.substr(0, piece.text.size() - 1);
+}
+
+// Reads the next piece and tells whether it begins with `prefix`; gives false
+// at the end of the data.
+bool read_line_with_prefix(LogReader& log, std::string_view prefix, LogPiece& piece,
+                           bool& matched) {
   if (!read_log_line(log, piece)) return false;
-  matched = false;
-  if (!may_begin_with(piece, prefix[0])) return true;
-  size = copy_piece(piece, line);
-  matched = has_prefix(line, size, prefix);
+  matched = has_prefix(piece.text, prefix);
   return true;
+}
+
+// Keeps a line of the block while the next ones are read, which may reuse the
+// reader's buffers.
+std::string_view keep(std::string_view line, char* buffer) {
+  std::memcpy(buffer, line.data(), line.size());
+  return std::string_view(buffer, line.size());
 }
 
 }  // namespace
@@ -127,26 +137,22 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
 }
 
 bool next_message_header(LogReader& log, MessageHeader& header) {
-  char line1[kPieceBytes];
-  char line2[kPieceBytes];
-  char line3[kPieceBytes];
-  std::size_t size1 = 0;
-  std::size_t size2 = 0;
-  std::size_t size3 = 0;
+  char message_line[kPieceBytes];
+  char time_line[kPieceBytes];
+  LogPiece piece;
   bool matched = false;
   for (;;) {
     // A line that fails as line 2 or 3 of a block is used up: it is never tried
     // again as the line 1 of another.
-    if (!read_line_with_prefix(log, kMessagePrefix, line1, size1, matched)) return false;
+    if (!read_line_with_prefix(log, kMessagePrefix, piece, matched)) return false;
     if (!matched) continue;
-    if (!read_line_with_prefix(log, kTimePrefix, line2, size2, matched)) return false;
+    std::string_view line1 = keep(without_last_byte(piece), message_line);
+    if (!read_line_with_prefix(log, kTimePrefix, piece, matched)) return false;
     if (!matched) continue;
-    if (!read_line_with_prefix(log, kSubjectPrefix, line3, size3, matched)) return false;
+    std::string_view line2 = keep(without_last_byte(piece), time_line);
+    if (!read_line_with_prefix(log, kSubjectPrefix, piece, matched)) return false;
     if (!matched) continue;
-    // Each line loses its last byte, which is its LF unless the piece was cut.
-    parse_header_fields(std::string_view(line1, size1 - 1),
-                        std::string_view(line2, size2 - 1),
-                        std::string_view(line3, size3 - 1), header);
+    parse_header_fields(line1, line2, without_last_byte(piece), header);
     return true;
   }
 }

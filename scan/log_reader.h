@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -13,18 +14,25 @@ namespace bdtally {
 /// further pieces.
 inline constexpr std::size_t kPieceBytes = 199;
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
+/// One bit per byte of a block, and one more word for the mark past its end.
+inline constexpr std::size_t kMarkWords = kBlockBytes / 64 + 1;
 
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
 inline constexpr char kEndOfText = '\x1A';
 
 struct LogReader {
-  std::FILE* file = nullptr;   // null when the log is held in memory
-  const char* next = nullptr;  // unread bytes of the current block
-  const char* end = nullptr;
-  bool data_ended = false;  // no further block: end of file, 0x1A or read error
+  std::FILE* file = nullptr;     // null when the log is held in memory
+  std::string_view memory;       // what is left of a log held in memory
+  const char* window = nullptr;  // the block being cut into pieces
+  std::size_t window_size = 0;
+  std::size_t next = 0;          // first byte of the window not yet read
+  bool data_ended = false;       // no further block: end of file, 0x1A or read error
   bool read_failed = false;
-  char assembled[kPieceBytes];  // a piece that crossed a block or held a cut
+  // Bit i is set where window[i] is a CR or an LF, and bit window_size always,
+  // so that the next line end is found a word at a time.
+  std::uint64_t marks[kMarkWords];
+  char assembled[kPieceBytes];  // a piece that crossed a block or lost CR bytes
   char block[kBlockBytes];
 };
 
@@ -34,23 +42,14 @@ void start_reading(LogReader& log, std::FILE* file);
 /// Reads from `bytes`, which must outlive the reader.
 void start_reading(LogReader& log, std::string_view bytes);
 
-/// One piece as it stood in the log. It may still hold CR bytes, which belong to
-/// no column: copy_piece drops them. Never empty once they are dropped.
-struct RawPiece {
-  std::string_view bytes;
+/// One piece, its CR bytes dropped.
+struct LogPiece {
+  std::string_view text;  // without the LF
+  bool has_lf = false;    // the piece ends its line
 };
 
 /// Gives the next piece, or false at the end of the data. The piece stays valid
 /// until the next call.
-bool read_log_line(LogReader& log, RawPiece& piece);
-
-/// The first byte of the piece once CR bytes are dropped could be `c`.
-inline bool may_begin_with(const RawPiece& piece, char c) {
-  return piece.bytes[0] == c || piece.bytes[0] == kCr;
-}
-
-/// Copies the piece without its CR bytes into `out` (kPieceBytes long) and gives
-/// its length, at least 1.
-std::size_t copy_piece(const RawPiece& piece, char* out);
+bool read_log_line(LogReader& log, LogPiece& piece);
 
 }  // namespace bdtally

@@ -15,10 +15,9 @@ using Pieces = std::vector<std::string>;
 
 Pieces pieces_of(LogReader& log) {
   Pieces pieces;
-  RawPiece piece;
-  char buffer[kPieceBytes];
+  LogPiece piece;
   while (read_log_line(log, piece)) {
-    pieces.emplace_back(buffer, copy_piece(piece, buffer));
+    pieces.push_back(std::string(piece.text) + (piece.has_lf ? "\n" : ""));
   }
   return pieces;
 }

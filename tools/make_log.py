@@ -2,7 +2,7 @@
 """Writes a made-up board log: N messages by P posters, Shift_JIS, CR LF.
 
 Posters are drawn with Zipf-like activity (a few write most, a long tail writes
-little), every poster writes at least once, messages are numbered from 1 and dated
+little), every poster writes at least once, messages are numbered from 1 (after 99999 from 1 again) and dated
 forward over several days and hours, about a third are replies, and message texts
 stand between the header blocks. The log closes with a 0x1A byte.
 
@@ -101,7 +101,9 @@ def write_log(out, messages, posters_wanted, seed, start, per_day):
         poster_id, handle = posters[authors[number - 1]]
         is_reply = number > 1 and rng.random() < 0.35
         topic = rng.choice(TOPICS)
-        chunks.append(b"Message  #%5d  From:  %s %s\r\n" % (number, poster_id, handle))
+        # The number has five columns; a board past 99999 starts again from 1.
+        shown = (number - 1) % 99999 + 1
+        chunks.append(b"Message  #%5d  From:  %s %s\r\n" % (shown, poster_id, handle))
         chunks.append(b"Time: %02d/%02d/%02d %2d:%02d:%02d\r\n"
                       % (day.year % 100, day.month, day.day, hour, rng.randrange(60), rng.randrange(60)))
         chunks.append(b"Subj: %s%s\r\n" % (b"Re: " if is_reply else b"", sjis(topic)))
