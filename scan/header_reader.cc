@@ -106,6 +106,7 @@ std::string_view keep(std::string_view line, char* buffer) {
 
 void assign(ShortText& to, std::string_view text) {
   if (text.size() > kTextBytes) text = text.substr(0, kTextBytes);
+  to = ShortText{};
   if (!text.empty()) std::memcpy(to.bytes, text.data(), text.size());
   to.size = static_cast<std::uint8_t>(text.size());
 }
@@ -117,9 +118,9 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
   // A message line that ends before column 24 carries neither ID nor HN.
   std::string_view rest = message_line.size() > kIdColumn ? message_line.substr(kIdColumn)
                                                           : std::string_view();
-  std::size_t id_size = rest.substr(0, kTextBytes).find(' ');
-  if (id_size == std::string_view::npos)
-    id_size = rest.size() < kTextBytes ? rest.size() : kTextBytes;
+  std::size_t id_limit = rest.size() < kTextBytes ? rest.size() : kTextBytes;
+  std::size_t id_size = 0;
+  while (id_size < id_limit && rest[id_size] != ' ') ++id_size;
   assign(header.ID, rest.substr(0, id_size));
   assign(header.HN, cut_handle_name(rest.substr(id_size)));
 
@@ -144,6 +145,7 @@ bool next_message_header(LogReader& log, MessageHeader& header) {
   for (;;) {
     // A line that fails as line 2 or 3 of a block is used up: it is never tried
     // again as the line 1 of another.
+    skip_lines_not_beginning_with(log, kMessagePrefix[0]);
     if (!read_line_with_prefix(log, kMessagePrefix, piece, matched)) return false;
     if (!matched) continue;
     std::string_view line1 = keep(without_last_byte(piece), message_line);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "scan/log_reader.h"
@@ -22,8 +23,13 @@ struct ShortText {
   std::string_view view() const { return std::string_view(bytes, size); }
 };
 
-/// Copies at most kTextBytes of `text`.
+/// Copies at most kTextBytes of `text`; the bytes after it are zero, so that two
+/// texts are equal exactly when their whole records are.
 void assign(ShortText& to, std::string_view text);
+
+inline bool operator==(const ShortText& a, const ShortText& b) {
+  return std::memcmp(&a, &b, sizeof(ShortText)) == 0;
+}
 
 /// One accepted header block.
 struct MessageHeader {

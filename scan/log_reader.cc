@@ -19,33 +19,57 @@ int lowest_bit(std::uint64_t bits) {
 #endif
 }
 
-// Marks the CR and LF bytes of the window, and ends the window at the first 0x1A:
-// in text mode it marks the end of the file, and whatever follows is never read.
-// Gives the window's size.
-std::size_t mark_line_ends(LogReader& log, const char* bytes, std::size_t size) {
+// Marks the CR and LF bytes of the window, its LF bytes alone, and, once the
+// byte that skip_lines_not_beginning_with seeks is known, the starts of lines
+// that begin with it or with a CR other than that of a CR LF. Ends the window at the
+// first 0x1A: in text mode it marks the end of the file, and whatever follows is never
+// read. Gives the window's size.
+std::size_t mark_window(LogReader& log, const char* bytes, std::size_t size) {
+  const char sought = log.starts_sought;
   std::size_t word = 0;
   std::size_t at = 0;
+  std::uint64_t carry = 1;  // a line may start at the window's first byte
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8(kLf);
   const __m128i cr = _mm_set1_epi8(kCr);
   const __m128i eot = _mm_set1_epi8(kEndOfText);
-  for (; at + 64 <= size; at += 64, ++word) {
-    std::uint64_t bits = 0;
+  const __m128i first = _mm_set1_epi8(sought);
+  // The loads reach one byte past each 64, so the last 64 go the slow way.
+  for (; at + 64 < size; at += 64, ++word) {
+    std::uint64_t lf_bits = 0;
+    std::uint64_t cr_bits = 0;
+    std::uint64_t first_bits = 0;
     __m128i any_eot = _mm_setzero_si128();
     for (int part = 0; part < 4; ++part) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16 * part));
-      __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+      const char* chunk = bytes + at + 16 * part;
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
+      __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 1));
+      __m128i is_cr = _mm_cmpeq_epi8(v, cr);
       any_eot = _mm_or_si128(any_eot, _mm_cmpeq_epi8(v, eot));
-      bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(ends)))
-              << (16 * part);
+      // A CR LF line end opens no line that could begin with the byte sought.
+      __m128i may_open = _mm_or_si128(_mm_cmpeq_epi8(v, first),
+                                      _mm_andnot_si128(_mm_cmpeq_epi8(then, lf), is_cr));
+      int shift = 16 * part;
+      lf_bits |= std::uint64_t{static_cast<std::uint16_t>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+                 << shift;
+      cr_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_cr))}
+                 << shift;
+      first_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(may_open))}
+                    << shift;
     }
     if (_mm_movemask_epi8(any_eot) != 0) break;  // the bytes below find it
-    log.marks[word] = bits;
+    log.marks[word] = lf_bits | cr_bits;
+    log.lf_marks[word] = lf_bits;
+    log.start_marks[word] = ((lf_bits << 1) | carry) & first_bits;
+    carry = lf_bits >> 63;
   }
 #endif
-  // The rest, a byte at a time: the last part of the block, or the 64 bytes that
-  // hold the 0x1A.
+  // The rest, a byte at a time: the end of the block, or the 64 bytes that hold
+  // the 0x1A.
   std::uint64_t bits = 0;
+  std::uint64_t lf_bits = 0;
+  std::uint64_t start_bits = 0;
   for (; at < size; ++at) {
     char c = bytes[at];
     if (c == kEndOfText) {
@@ -53,13 +77,27 @@ std::size_t mark_line_ends(LogReader& log, const char* bytes, std::size_t size) 
       log.data_ended = true;
       break;
     }
-    if (c == kLf || c == kCr) bits |= std::uint64_t{1} << (at % 64);
+    std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    bool cr_lf = c == kCr && at + 1 < size && bytes[at + 1] == kLf;
+    if (carry != 0 && (c == sought || (c == kCr && !cr_lf))) start_bits |= bit;
+    carry = c == kLf;
+    if (c == kLf || c == kCr) bits |= bit;
+    if (c == kLf) lf_bits |= bit;
     if (at % 64 == 63) {
-      log.marks[word++] = bits;
-      bits = 0;
+      log.marks[word] = bits;
+      log.lf_marks[word] = lf_bits;
+      log.start_marks[word++] = start_bits;
+      bits = lf_bits = start_bits = 0;
     }
   }
-  log.marks[size / 64] = (size / 64 == word ? bits : 0) | std::uint64_t{1} << (size % 64);
+  // The end of the window is marked as a line end and a line start, so that
+  // every search stops there.
+  std::size_t last = size / 64;
+  if (last != word) bits = lf_bits = start_bits = 0;
+  std::uint64_t end_bit = std::uint64_t{1} << (size % 64);
+  log.marks[last] = bits | end_bit;
+  log.lf_marks[last] = lf_bits;
+  log.start_marks[last] = start_bits | end_bit;
   return size;
 }
 
@@ -89,7 +127,7 @@ bool next_window(LogReader& log) {
     log.memory.remove_prefix(got);
     if (log.memory.empty()) log.data_ended = true;
   }
-  log.window_size = mark_line_ends(log, log.window, got);
+  log.window_size = mark_window(log, log.window, got);
   log.next = 0;
   return log.window_size != 0;
 }
@@ -115,7 +153,28 @@ bool assemble_piece(LogReader& log, LogPiece& piece) {
   }
   piece.text = std::string_view(log.assembled, stored);
   piece.has_lf = has_lf;
+  log.at_line_start = has_lf;
   return stored != 0 || has_lf;
+}
+
+// Whether a line that starts in [from, to), `from` being a line start and `to`
+// the end of the window or a line start, runs over 199 bytes and so would be
+// cut into pieces, each tried on its own.
+bool has_long_line(const LogReader& log, std::size_t from, std::size_t to) {
+  std::size_t line_start = from;
+  for (std::size_t word = from / 64; word * 64 < to; ++word) {
+    std::uint64_t bits = log.lf_marks[word];
+    if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+    while (bits != 0) {
+      std::size_t lf = word * 64 + lowest_bit(bits);
+      if (lf >= to) return false;
+      if (lf - line_start >= kPieceBytes) return true;
+      line_start = lf + 1;
+      bits &= bits - 1;
+    }
+    if (word * 64 + 64 - line_start > kPieceBytes) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -151,11 +210,41 @@ bool read_log_line(LogReader& log, LogPiece& piece) {
         piece.text = std::string_view(log.window + start, mark - start);
         piece.has_lf = true;
         log.next = after;
+        log.at_line_start = true;
         return true;
       }
     }
   }
   return assemble_piece(log, piece);
+}
+
+void skip_lines_not_beginning_with(LogReader& log, char c) {
+  // Only from the start of a line, and only over lines short enough to be whole
+  // pieces: then the lines passed over are exactly the pieces that would have
+  // been read, and none of them begins with `c`, or with a CR that might hide it.
+  if (!log.at_line_start || log.next == log.window_size) return;
+  if (log.starts_sought != c) {
+    // From the next window on, the marks come with the others. The starts in
+    // this window are marked now, from its first byte: only those after `from`
+    // are used, and they follow an LF.
+    log.starts_sought = c;
+    const char* window = log.window;
+    std::size_t size = log.window_size;
+    bool ended = log.data_ended;
+    mark_window(log, window, size);
+    log.data_ended = ended;
+  }
+  std::size_t from = log.next;
+  std::size_t word = from / 64;
+  std::uint64_t bits = log.start_marks[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) bits = log.start_marks[++word];
+  std::size_t to = word * 64 + lowest_bit(bits);
+  if (to == log.window_size) {
+    // No such line in this window. Stop at the start of its last line, which
+    // may run on into the next window and be cut there.
+    while (to > from && log.window[to - 1] != kLf) --to;
+  }
+  if (!has_long_line(log, from, to)) log.next = to;
 }
 
 }  // namespace bdtally

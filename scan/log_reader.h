@@ -26,12 +26,18 @@ struct LogReader {
   std::string_view memory;       // what is left of a log held in memory
   const char* window = nullptr;  // the block being cut into pieces
   std::size_t window_size = 0;
-  std::size_t next = 0;          // first byte of the window not yet read
-  bool data_ended = false;       // no further block: end of file, 0x1A or read error
+  std::size_t next = 0;     // first byte of the window not yet read
+  bool data_ended = false;  // no further block: end of file, 0x1A or read error
   bool read_failed = false;
   // Bit i is set where window[i] is a CR or an LF, and bit window_size always,
   // so that the next line end is found a word at a time.
   std::uint64_t marks[kMarkWords];
+  // For skip_lines_not_beginning_with: the LF bytes, and the starts of lines
+  // whose first byte is the one sought, or a CR that might hide it.
+  bool at_line_start = true;  // the last piece read ended its line
+  char starts_sought = 0;
+  std::uint64_t lf_marks[kMarkWords];
+  std::uint64_t start_marks[kMarkWords];
   char assembled[kPieceBytes];  // a piece that crossed a block or lost CR bytes
   char block[kBlockBytes];
 };
@@ -51,5 +57,10 @@ struct LogPiece {
 /// Gives the next piece, or false at the end of the data. The piece stays valid
 /// until the next call.
 bool read_log_line(LogReader& log, LogPiece& piece);
+
+/// Passes over whole lines that cannot begin with `c` once their CR bytes are
+/// dropped, just as reading them as pieces and throwing them away would. It may
+/// stop early: the next piece may still not begin with `c`.
+void skip_lines_not_beginning_with(LogReader& log, char c);
 
 }  // namespace bdtally

@@ -64,13 +64,23 @@ void tally_and_report(LogReader& log, PosterTable& table, BoardTally& tally,
                       RankOrder& order, TextOut& progress, TextOut& report) {
   write_progress(progress, kScanning.bytes);
   MessageHeader header;
+  // Messages come in runs of one day: the date of the one before is reused.
+  MessageDay day = make_date_stamp(0, 1, 1);
+  std::uint16_t last_yy = 0;
+  std::uint8_t last_month = 1;
+  std::uint8_t last_day = 1;
   while (next_message_header(log, header)) {
     count_message(tally);
     if (tally.message_count % kProgressEvery == 0) {
       write_progress_count(progress, tally.message_count);
     }
     tally_hour(tally, header.hour);
-    MessageDay day = make_date_stamp(header.yy, header.month, header.day);
+    if (header.yy != last_yy || header.month != last_month || header.day != last_day) {
+      day = make_date_stamp(header.yy, header.month, header.day);
+      last_yy = header.yy;
+      last_month = header.month;
+      last_day = header.day;
+    }
     tally_weekday(tally, day.stamp.weekday);
     update_period(tally, day.stamp, day.day_number);
     // The milestone takes the poster number found for this same message, and for

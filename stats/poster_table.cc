@@ -6,19 +6,22 @@
 namespace bdtally {
 namespace {
 
-// FNV-1a over the ID's bytes; the length takes part through the bytes walked.
+// Mixes the ID eight bytes at a time, and its length, into the top bits.
 std::uint32_t hash_of(std::string_view id) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : id) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
+  std::uint64_t hash = id.size();
+  std::size_t at = 0;
+  for (; at + 8 <= id.size(); at += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, id.data() + at, 8);
+    hash = (hash ^ chunk) * kMultiplier;
   }
-  return hash;
-}
-
-bool same_id(const ShortText& stored, std::string_view id) {
-  return stored.size == id.size() &&
-         (id.empty() || std::memcmp(stored.bytes, id.data(), id.size()) == 0);
+  if (at < id.size()) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, id.data() + at, id.size() - at);
+    hash = (hash ^ chunk) * kMultiplier;
+  }
+  return static_cast<std::uint32_t>(hash >> 32);
 }
 
 }  // namespace
@@ -39,12 +42,14 @@ void clear_poster_table(PosterTable& table) {
 int find_or_add_poster(PosterTable& table, std::string_view id, std::string_view hn,
                        bool is_reply, const DateStamp& stamp, DayNumber day_number) {
   constexpr std::uint32_t kMask = kIndexSlots - 1;
+  ShortText key;
+  assign(key, id);
   std::uint32_t slot = hash_of(id) & kMask;
   // Identity is the exact bytes: letter case counts and a prefix is another ID.
   while (table.index[slot] != 0) {
     int position = table.index[slot] - 1;
     PosterRecord& record = table.records[position];
-    if (same_id(record.ID, id)) {
+    if (record.ID == key) {
       record.post_count += 1;
       if (is_reply) record.reply_count += 1;
       // Logs are not always in date order; the same day keeps the date seen first.
@@ -60,7 +65,7 @@ int find_or_add_poster(PosterTable& table, std::string_view id, std::string_view
 
   int position = table.poster_count++;
   PosterRecord& record = table.records[position];
-  assign(record.ID, id);
+  record.ID = key;
   assign(record.HN, hn);
   record.post_count = 1;
   record.reply_count = is_reply ? 1 : 0;

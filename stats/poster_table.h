@@ -15,13 +15,15 @@ inline constexpr int kPosterCapacity = 10000;
 /// fills at most 61 % of them and a probe sequence stays short.
 inline constexpr int kIndexSlots = 16384;
 
+// What every message of the poster reads and changes comes first, in one
+// cache line.
 struct PosterRecord {
   ShortText ID;
-  ShortText HN;  // as the poster's first message carried it
   std::int64_t post_count;
   std::int64_t reply_count;
   DayNumber first_post_day;   // the poster's earliest-dated message ...
   DateStamp first_post_date;  // ... and its date, always from that one message
+  ShortText HN;               // as the poster's first message carried it
 };
 
 struct PosterTable {
