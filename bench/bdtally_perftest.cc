@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   }
   char buffer[1 << 16];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) g_log_bytes.append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    g_log_bytes.append(buffer, got);
   std::fclose(file);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
