@@ -2,7 +2,18 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+// The vector marking can be left out, to test the other ways on any machine.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BDTALLY_NO_AVX2) && \
+    !defined(BDTALLY_NO_SIMD)
+#define BDTALLY_AVX2 1
+#endif
+#if defined(__SSE2__) && !defined(BDTALLY_NO_SIMD)
+#define BDTALLY_SSE2 1
+#endif
+
+#if defined(BDTALLY_AVX2)
+#include <immintrin.h>
+#elif defined(BDTALLY_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -19,57 +30,150 @@ int lowest_bit(std::uint64_t bits) {
 #endif
 }
 
-// Marks the CR and LF bytes of the window, its LF bytes alone, and, once the
-// byte that skip_lines_not_beginning_with seeks is known, the starts of lines
-// that begin with it or with a CR other than that of a CR LF. Ends the window at the
-// first 0x1A: in text mode it marks the end of the file, and whatever follows is never
-// read. Gives the window's size.
-std::size_t mark_window(LogReader& log, const char* bytes, std::size_t size) {
-  const char sought = log.starts_sought;
-  std::size_t word = 0;
-  std::size_t at = 0;
-  std::uint64_t carry = 1;  // a line may start at the window's first byte
-#if defined(__SSE2__)
+// The marks of one 64-byte word, bit i for byte i.
+struct WordMarks {
+  std::uint64_t lf;
+  std::uint64_t cr;
+  std::uint64_t may_open;  // the byte sought, or a CR not followed by LF
+};
+
+// What marking carries from one word to the next.
+struct MarkingState {
+  std::uint64_t carry = 1;     // an LF ended the word before: a line may start here
+  std::size_t line_start = 0;  // where the line that runs into this word began
+};
+
+int highest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(bits);
+#else
+  int n = 63;
+  while ((bits >> n) == 0) --n;
+  return n;
+#endif
+}
+
+void store_word(LogReader& log, std::size_t word, const WordMarks& m,
+                MarkingState& state) {
+  log.marks[word] = m.lf | m.cr;
+  log.start_marks[word] = ((m.lf << 1) | state.carry) & m.may_open;
+  log.long_marks[word] = 0;
+  state.carry = m.lf >> 63;
+  if (m.lf != 0) {
+    // Only the first line end of a word can close a line longer than a piece.
+    std::size_t first_lf = word * 64 + lowest_bit(m.lf);
+    if (first_lf - state.line_start >= kPieceBytes) {
+      log.long_marks[state.line_start / 64] |= std::uint64_t{1}
+                                               << (state.line_start % 64);
+    }
+    state.line_start = word * 64 + highest_bit(m.lf) + 1;
+  }
+}
+
+#if defined(BDTALLY_SSE2)
+// Whole words while a byte remains after them (each load reaches one byte past
+// its 16, to tell a CR LF), up to the word that holds a 0x1A. Gives the bytes
+// marked.
+std::size_t mark_words_sse2(LogReader& log, const char* bytes, std::size_t size,
+                            MarkingState& state) {
   const __m128i lf = _mm_set1_epi8(kLf);
   const __m128i cr = _mm_set1_epi8(kCr);
   const __m128i eot = _mm_set1_epi8(kEndOfText);
-  const __m128i first = _mm_set1_epi8(sought);
-  // The loads reach one byte past each 64, so the last 64 go the slow way.
-  for (; at + 64 < size; at += 64, ++word) {
-    std::uint64_t lf_bits = 0;
-    std::uint64_t cr_bits = 0;
-    std::uint64_t first_bits = 0;
+  const __m128i sought = _mm_set1_epi8(log.starts_sought);
+  std::size_t at = 0;
+  for (; at + 64 < size; at += 64) {
+    WordMarks m = {0, 0, 0};
     __m128i any_eot = _mm_setzero_si128();
     for (int part = 0; part < 4; ++part) {
       const char* chunk = bytes + at + 16 * part;
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
       __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 1));
       __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-      any_eot = _mm_or_si128(any_eot, _mm_cmpeq_epi8(v, eot));
-      // A CR LF line end opens no line that could begin with the byte sought.
-      __m128i may_open = _mm_or_si128(_mm_cmpeq_epi8(v, first),
+      __m128i may_open = _mm_or_si128(_mm_cmpeq_epi8(v, sought),
                                       _mm_andnot_si128(_mm_cmpeq_epi8(then, lf), is_cr));
+      any_eot = _mm_or_si128(any_eot, _mm_cmpeq_epi8(v, eot));
       int shift = 16 * part;
-      lf_bits |= std::uint64_t{static_cast<std::uint16_t>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
-                 << shift;
-      cr_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_cr))}
-                 << shift;
-      first_bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(may_open))}
-                    << shift;
+      auto bits = [shift](__m128i mask) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))}
+               << shift;
+      };
+      m.lf |= bits(_mm_cmpeq_epi8(v, lf));
+      m.cr |= bits(is_cr);
+      m.may_open |= bits(may_open);
     }
-    if (_mm_movemask_epi8(any_eot) != 0) break;  // the bytes below find it
-    log.marks[word] = lf_bits | cr_bits;
-    log.lf_marks[word] = lf_bits;
-    log.start_marks[word] = ((lf_bits << 1) | carry) & first_bits;
-    carry = lf_bits >> 63;
+    if (_mm_movemask_epi8(any_eot) != 0) break;
+    store_word(log, at / 64, m, state);
   }
+  return at;
+}
 #endif
-  // The rest, a byte at a time: the end of the block, or the 64 bytes that hold
+
+#if defined(BDTALLY_AVX2)
+// The same with 32-byte vectors, for processors that have them.
+__attribute__((target("avx2"))) std::size_t mark_words_avx2(LogReader& log,
+                                                            const char* bytes,
+                                                            std::size_t size,
+                                                            MarkingState& state) {
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i eot = _mm256_set1_epi8(kEndOfText);
+  const __m256i sought = _mm256_set1_epi8(log.starts_sought);
+  std::size_t at = 0;
+  for (; at + 64 < size; at += 64) {
+    WordMarks m = {0, 0, 0};
+    __m256i any_eot = _mm256_setzero_si256();
+    for (int part = 0; part < 2; ++part) {
+      const char* chunk = bytes + at + 32 * part;
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
+      __m256i then = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 1));
+      __m256i is_cr = _mm256_cmpeq_epi8(v, cr);
+      __m256i may_open =
+          _mm256_or_si256(_mm256_cmpeq_epi8(v, sought),
+                          _mm256_andnot_si256(_mm256_cmpeq_epi8(then, lf), is_cr));
+      any_eot = _mm256_or_si256(any_eot, _mm256_cmpeq_epi8(v, eot));
+      int shift = 32 * part;
+      auto bits = [shift](__m256i mask) __attribute__((target("avx2"))) {
+        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))}
+               << shift;
+      };
+      m.lf |= bits(_mm256_cmpeq_epi8(v, lf));
+      m.cr |= bits(is_cr);
+      m.may_open |= bits(may_open);
+    }
+    if (!_mm256_testz_si256(any_eot, any_eot)) break;
+    store_word(log, at / 64, m, state);
+  }
+  return at;
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Marks the CR and LF bytes of the window, its LF bytes alone, and, once the
+// byte that skip_lines_not_beginning_with seeks is known, the starts of lines
+// that begin with it or with a CR other than that of a CR LF. Ends the window
+// at the first 0x1A: in text mode it marks the end of the file, and whatever
+// follows is never read. Gives the window's size.
+std::size_t mark_window(LogReader& log, const char* bytes, std::size_t size) {
+  MarkingState state;
+  std::size_t at = 0;
+#if defined(BDTALLY_AVX2)
+  if (has_avx2()) {
+    at = mark_words_avx2(log, bytes, size, state);
+  } else {
+    at = mark_words_sse2(log, bytes, size, state);
+  }
+#elif defined(BDTALLY_SSE2)
+  at = mark_words_sse2(log, bytes, size, state);
+#endif
+  // The rest, a byte at a time: the end of the block, or the word that holds
   // the 0x1A.
-  std::uint64_t bits = 0;
-  std::uint64_t lf_bits = 0;
-  std::uint64_t start_bits = 0;
+  const char sought = log.starts_sought;
+  std::size_t word = at / 64;
+  WordMarks m = {0, 0, 0};
   for (; at < size; ++at) {
     char c = bytes[at];
     if (c == kEndOfText) {
@@ -79,25 +183,22 @@ std::size_t mark_window(LogReader& log, const char* bytes, std::size_t size) {
     }
     std::uint64_t bit = std::uint64_t{1} << (at % 64);
     bool cr_lf = c == kCr && at + 1 < size && bytes[at + 1] == kLf;
-    if (carry != 0 && (c == sought || (c == kCr && !cr_lf))) start_bits |= bit;
-    carry = c == kLf;
-    if (c == kLf || c == kCr) bits |= bit;
-    if (c == kLf) lf_bits |= bit;
+    if (c == kLf) m.lf |= bit;
+    if (c == kCr) m.cr |= bit;
+    if (c == sought || (c == kCr && !cr_lf)) m.may_open |= bit;
     if (at % 64 == 63) {
-      log.marks[word] = bits;
-      log.lf_marks[word] = lf_bits;
-      log.start_marks[word++] = start_bits;
-      bits = lf_bits = start_bits = 0;
+      store_word(log, word++, m, state);
+      m = {0, 0, 0};
     }
   }
   // The end of the window is marked as a line end and a line start, so that
   // every search stops there.
   std::size_t last = size / 64;
-  if (last != word) bits = lf_bits = start_bits = 0;
+  if (last != word) m = {0, 0, 0};
   std::uint64_t end_bit = std::uint64_t{1} << (size % 64);
-  log.marks[last] = bits | end_bit;
-  log.lf_marks[last] = lf_bits;
-  log.start_marks[last] = start_bits | end_bit;
+  store_word(log, last, m, state);
+  log.marks[last] |= end_bit;
+  log.start_marks[last] |= end_bit;
   return size;
 }
 
@@ -157,22 +258,17 @@ bool assemble_piece(LogReader& log, LogPiece& piece) {
   return stored != 0 || has_lf;
 }
 
-// Whether a line that starts in [from, to), `from` being a line start and `to`
-// the end of the window or a line start, runs over 199 bytes and so would be
+// Whether a line that starts in [from, to) runs over 199 bytes and so would be
 // cut into pieces, each tried on its own.
 bool has_long_line(const LogReader& log, std::size_t from, std::size_t to) {
-  std::size_t line_start = from;
-  for (std::size_t word = from / 64; word * 64 < to; ++word) {
-    std::uint64_t bits = log.lf_marks[word];
-    if (word == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-    while (bits != 0) {
-      std::size_t lf = word * 64 + lowest_bit(bits);
-      if (lf >= to) return false;
-      if (lf - line_start >= kPieceBytes) return true;
-      line_start = lf + 1;
-      bits &= bits - 1;
-    }
-    if (word * 64 + 64 - line_start > kPieceBytes) return true;
+  if (from == to) return false;
+  std::size_t first = from / 64;
+  std::size_t last = (to - 1) / 64;
+  for (std::size_t word = first; word <= last; ++word) {
+    std::uint64_t bits = log.long_marks[word];
+    if (word == first) bits &= ~std::uint64_t{0} << (from % 64);
+    if (word == last && (to % 64) != 0) bits &= ~(~std::uint64_t{0} << (to % 64));
+    if (bits != 0) return true;
   }
   return false;
 }

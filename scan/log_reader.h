@@ -32,12 +32,13 @@ struct LogReader {
   // Bit i is set where window[i] is a CR or an LF, and bit window_size always,
   // so that the next line end is found a word at a time.
   std::uint64_t marks[kMarkWords];
-  // For skip_lines_not_beginning_with: the LF bytes, and the starts of lines
-  // whose first byte is the one sought, or a CR that might hide it.
+  // For skip_lines_not_beginning_with: the starts of lines whose first byte is
+  // the one sought, or a CR that might hide it, and of lines too long to be one
+  // piece.
   bool at_line_start = true;  // the last piece read ended its line
   char starts_sought = 0;
-  std::uint64_t lf_marks[kMarkWords];
   std::uint64_t start_marks[kMarkWords];
+  std::uint64_t long_marks[kMarkWords];
   char assembled[kPieceBytes];  // a piece that crossed a block or lost CR bytes
   char block[kBlockBytes];
 };

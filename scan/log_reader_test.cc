@@ -121,6 +121,47 @@ TEST(LogReaderTest, MemoryAndFileAgreeWithTheRuleOnRandomLogs) {
   }
 }
 
+// Reads every piece, passing over lines with skip_lines_not_beginning_with
+// first; keeps the pieces that begin with `c`.
+Pieces pieces_beginning_with(const std::string& bytes, char c, bool skip) {
+  auto log = std::make_unique<LogReader>();
+  start_reading(*log, bytes);
+  Pieces pieces;
+  LogPiece piece;
+  for (;;) {
+    if (skip) skip_lines_not_beginning_with(*log, c);
+    if (!read_log_line(*log, piece)) break;
+    if (!piece.text.empty() && piece.text[0] == c) {
+      pieces.push_back(std::string(piece.text) + (piece.has_lf ? "\n" : ""));
+    }
+  }
+  return pieces;
+}
+
+// Lines of every kind around the ones sought: long ones that are cut (and whose
+// later pieces may begin with the byte), CR bytes before the byte, CR LF and
+// lone CRs, lines that cross blocks, and an odd 0x1A.
+TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
+  std::mt19937 random(11);
+  const char* kinds[] = {"M", "Mx", "\rMx", "x", "\r", "", "\r\rM"};
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    while (bytes.size() < 3 * kBlockBytes + 1000) {
+      bytes += kinds[random() % 7];
+      int length = random() % 10 == 0 ? 150 + random() % 300 : random() % 60;
+      for (int i = 0; i < length; ++i) {
+        int kind = random() % 200;
+        bytes += kind < 2 ? '\r' : kind < 4 ? 'M' : static_cast<char>('a' + kind % 26);
+      }
+      bytes += random() % 3 ? "\r\n" : "\n";
+    }
+    if (round % 4 == 3) bytes[random() % bytes.size()] = kEndOfText;
+    Pieces expected = pieces_beginning_with(bytes, 'M', false);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected, pieces_beginning_with(bytes, 'M', true)) << "round " << round;
+  }
+}
+
 TEST(LogReaderTest, ReadErrorEndsTheData) {
 #ifdef __linux__
   // /proc/self/mem opens, but reading its first page fails.
