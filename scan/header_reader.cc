@@ -102,15 +102,7 @@ std::string_view keep(std::string_view line, char* buffer) {
   return std::string_view(buffer, line.size());
 }
 
-}  // namespace
-
-void assign(ShortText& to, std::string_view text) {
-  if (text.size() > kTextBytes) text = text.substr(0, kTextBytes);
-  to = ShortText{};
-  if (!text.empty()) std::memcpy(to.bytes, text.data(), text.size());
-  to.size = static_cast<std::uint8_t>(text.size());
-}
-
+// Takes the fields from the three lines of a block, each without its last byte.
 void parse_header_fields(std::string_view message_line, std::string_view time_line,
                          std::string_view subject_line, MessageHeader& header) {
   header.message_number = parse_message_number(message_line);
@@ -135,6 +127,15 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
 
   header.is_reply = subject_line.size() >= kReplyColumn + kReplyMark.size() &&
                     subject_line.substr(kReplyColumn, kReplyMark.size()) == kReplyMark;
+}
+
+}  // namespace
+
+void assign(ShortText& to, std::string_view text) {
+  if (text.size() > kTextBytes) text = text.substr(0, kTextBytes);
+  to = ShortText{};
+  if (!text.empty()) std::memcpy(to.bytes, text.data(), text.size());
+  to.size = static_cast<std::uint8_t>(text.size());
 }
 
 bool next_message_header(LogReader& log, MessageHeader& header) {

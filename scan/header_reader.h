@@ -46,9 +46,4 @@ struct MessageHeader {
 /// Gives the next accepted header block of the log, or false at its end.
 bool next_message_header(LogReader& log, MessageHeader& header);
 
-/// Takes the fields from the three lines of a block, each without its last byte.
-/// Exposed for tests.
-void parse_header_fields(std::string_view message_line, std::string_view time_line,
-                         std::string_view subject_line, MessageHeader& header);
-
 }  // namespace bdtally

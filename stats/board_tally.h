@@ -10,9 +10,8 @@ namespace bdtally {
 
 inline constexpr int kWeekdays = 7;
 inline constexpr int kHours = 24;
-inline constexpr int kMilestoneSlots = 15;     // slots 0 and 1 are never filled
-inline constexpr int kFirstMessageSlot = 2;    // message number 1
-inline constexpr int kFirstMilestoneSlot = 3;  // message number 100
+inline constexpr int kMilestoneSlots = 15;   // slots 0 and 1 are never filled
+inline constexpr int kFirstMessageSlot = 2;  // message number 1
 
 struct MilestoneSlot {
   bool filled;
