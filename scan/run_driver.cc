@@ -27,7 +27,7 @@ void write_usage(TextOut& out) {
   write_line(out, kUsageLine.bytes);
 }
 
-// Standard error carries only progress, a line at a time as it happens.
+// Progress goes out a line at a time, as it happens.
 void write_progress(TextOut& progress, std::string_view bytes) {
   write_line(progress, bytes);
   flush(progress);
