@@ -19,16 +19,22 @@ inline constexpr std::size_t kTextBytes = 30;
 struct ShortText {
   std::uint8_t size = 0;
   char bytes[kTextBytes] = {};
+  char padding = 0;  // to 32 bytes, compared a word at a time
 
   std::string_view view() const { return std::string_view(bytes, size); }
 };
+static_assert(sizeof(ShortText) == 32, "ShortText is compared as four words");
 
 /// Copies at most kTextBytes of `text`; the bytes after it are zero, so that two
 /// texts are equal exactly when their whole records are.
 void assign(ShortText& to, std::string_view text);
 
 inline bool operator==(const ShortText& a, const ShortText& b) {
-  return std::memcmp(&a, &b, sizeof(ShortText)) == 0;
+  std::uint64_t wa[4];
+  std::uint64_t wb[4];
+  std::memcpy(wa, &a, sizeof wa);
+  std::memcpy(wb, &b, sizeof wb);
+  return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1]) | (wa[2] ^ wb[2]) | (wa[3] ^ wb[3])) == 0;
 }
 
 /// One accepted header block.
