@@ -281,6 +281,8 @@ void start_reading(LogReader& log, std::FILE* file) {
   log.window_size = log.next = 0;
   log.data_ended = false;
   log.read_failed = false;
+  log.at_line_start = true;
+  log.starts_sought = 0;
 }
 
 void start_reading(LogReader& log, std::string_view bytes) {
