@@ -11,10 +11,6 @@ namespace {
 
 const std::string kWednesday = "\x90\x85";  // 水
 
-struct TableDeleter {
-  void operator()(PosterTable* table) const { release_poster_table(table); }
-};
-
 // A board of one poster, written whole; gives the row of the ranking table.
 class OnePosterBoard {
  public:
@@ -47,7 +43,7 @@ class OnePosterBoard {
   }
 
  private:
-  std::unique_ptr<PosterTable, TableDeleter> table_;
+  OwnedPosterTable table_;
   BoardTally tally_;
   RankOrder order_;
 };

@@ -13,12 +13,8 @@
 namespace bdtally {
 namespace {
 
-struct TableDeleter {
-  void operator()(PosterTable* table) const { release_poster_table(table); }
-};
-
 struct WholeRun {
-  std::unique_ptr<PosterTable, TableDeleter> table{create_poster_table()};
+  OwnedPosterTable table{create_poster_table()};
   std::unique_ptr<LogReader> log = std::make_unique<LogReader>();
   std::unique_ptr<RankOrder> order = std::make_unique<RankOrder>();
   std::unique_ptr<TextOut> progress = std::make_unique<TextOut>();

@@ -39,10 +39,6 @@ void write_progress_count(TextOut& progress, std::int64_t count) {
   write_progress(progress, ".");
 }
 
-struct TableDeleter {
-  void operator()(PosterTable* table) const { release_poster_table(table); }
-};
-
 // Large fixed parts of a run, kept off the stack.
 LogReader g_log;
 RankOrder g_order;
@@ -99,7 +95,7 @@ void tally_and_report(LogReader& log, PosterTable& table, BoardTally& tally,
 int run(int argc, char** argv) {
   use_binary_standard_streams();
   // The table's storage comes first of all, before the command line is read.
-  std::unique_ptr<PosterTable, TableDeleter> table(create_poster_table());
+  OwnedPosterTable table(create_poster_table());
   if (table == nullptr) fatal_error("Too few memory.");
 
   start_writing(g_stdout, stdout);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "scan/calendar.h"
@@ -37,6 +38,12 @@ struct PosterTable {
 /// Pages of records not yet in use are never touched.
 PosterTable* create_poster_table();
 void release_poster_table(PosterTable* table);
+
+struct PosterTableDeleter {
+  void operator()(PosterTable* table) const { release_poster_table(table); }
+};
+/// A table that is released when it goes out of scope.
+using OwnedPosterTable = std::unique_ptr<PosterTable, PosterTableDeleter>;
 
 /// Empties the table for another run.
 void clear_poster_table(PosterTable& table);

@@ -11,13 +11,8 @@
 namespace bdtally {
 namespace {
 
-struct TableDeleter {
-  void operator()(PosterTable* table) const { release_poster_table(table); }
-};
-using Table = std::unique_ptr<PosterTable, TableDeleter>;
-
-Table new_table() {
-  Table table(create_poster_table());
+OwnedPosterTable new_table() {
+  OwnedPosterTable table(create_poster_table());
   EXPECT_NE(nullptr, table);
   return table;
 }
@@ -33,7 +28,7 @@ int add(PosterTable& table, std::string_view id, bool is_reply = false,
 }
 
 TEST(PosterTableTest, IdentityIsTheExactBytes) {
-  Table table = new_table();
+  OwnedPosterTable table = new_table();
   EXPECT_EQ(0, table->poster_count);
   const struct {
     std::string id;
@@ -60,7 +55,7 @@ TEST(PosterTableTest, IdentityIsTheExactBytes) {
 }
 
 TEST(PosterTableTest, RecordKeepsFirstHandleAndEarliestDay) {
-  Table table = new_table();
+  OwnedPosterTable table = new_table();
   MessageDay may12 = day_of(97, 5, 12);
   MessageDay may10 = day_of(97, 5, 10);
   MessageDay feb31 = day_of(97, 2, 31);  // the same day number as 3 March
@@ -90,7 +85,7 @@ TEST(PosterTableTest, RecordKeepsFirstHandleAndEarliestDay) {
 }
 
 TEST(PosterTableTest, FullTableCountsKnownPostersOnly) {
-  Table table = new_table();
+  OwnedPosterTable table = new_table();
   for (int i = 0; i < kPosterCapacity; ++i) {
     ASSERT_EQ(i + 1, add(*table, "id" + std::to_string(i)));
   }
@@ -112,7 +107,7 @@ int linear_find(const PosterTable& table, std::string_view id) {
 }
 
 TEST(PosterTableTest, IndexFindsWhatALinearScanFinds) {
-  Table table = new_table();
+  OwnedPosterTable table = new_table();
   std::mt19937 random(3);
   std::vector<std::string> ids;
   for (int i = 0; i < 12000; ++i) {

@@ -8,12 +8,8 @@
 namespace bdtally {
 namespace {
 
-struct TableDeleter {
-  void operator()(PosterTable* table) const { release_poster_table(table); }
-};
-
 std::vector<int> rank_of(const std::vector<std::int64_t>& post_counts) {
-  std::unique_ptr<PosterTable, TableDeleter> table(create_poster_table());
+  OwnedPosterTable table(create_poster_table());
   table->poster_count = static_cast<int>(post_counts.size());
   for (std::size_t i = 0; i < post_counts.size(); ++i) {
     table->records[i].post_count = post_counts[i];
