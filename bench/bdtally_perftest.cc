@@ -37,12 +37,12 @@ void BM_CountLines(benchmark::State& state) {
 BENCHMARK(BM_CountLines);
 
 void BM_ReadHeaders(benchmark::State& state) {
-  auto log = std::make_unique<bdtally::LogReader>();
+  auto log = std::make_unique<bdtally::HeaderReader>();
   for (auto _ : state) {
-    bdtally::start_reading(*log, g_log_bytes);
+    log->start(g_log_bytes);
     bdtally::MessageHeader header;
     std::size_t headers = 0;
-    while (bdtally::next_message_header(*log, header)) ++headers;
+    while (log->next_message_header(header)) ++headers;
     benchmark::DoNotOptimize(headers);
   }
   set_bytes_processed(state);
@@ -50,24 +50,15 @@ void BM_ReadHeaders(benchmark::State& state) {
 BENCHMARK(BM_ReadHeaders);
 
 void BM_WholeRun(benchmark::State& state) {
-  auto log = std::make_unique<bdtally::LogReader>();
-  auto order = std::make_unique<bdtally::RankOrder>();
-  auto progress = std::make_unique<bdtally::TextOut>();
-  auto report = std::make_unique<bdtally::TextOut>();
-  bdtally::PosterTable* table = bdtally::create_poster_table();
-  bdtally::BoardTally tally;
+  auto run = std::make_unique<bdtally::Run>();
+  if (!bdtally::obtain_poster_table(*run, {1, 2})) state.SkipWithError("no memory");
   for (auto _ : state) {
-    std::string progress_bytes;
-    std::string report_bytes;
-    bdtally::clear_poster_table(*table);
-    bdtally::reset_tally(tally);
-    bdtally::start_reading(*log, g_log_bytes);
-    bdtally::start_writing(*progress, &progress_bytes);
-    bdtally::start_writing(*report, &report_bytes);
-    bdtally::tally_and_report(*log, *table, tally, *order, *progress, *report);
-    benchmark::DoNotOptimize(report_bytes.data());
+    std::string progress;
+    std::string report;
+    bdtally::start_run_in_memory(*run, g_log_bytes, &progress, &report);
+    bdtally::tally_and_report(*run);
+    benchmark::DoNotOptimize(report.data());
   }
-  bdtally::release_poster_table(table);
   set_bytes_processed(state);
 }
 BENCHMARK(BM_WholeRun);

@@ -14,14 +14,14 @@ const std::string kWednesday = "\x90\x85";  // 水
 // A board of one poster, written whole; gives the row of the ranking table.
 class OnePosterBoard {
  public:
-  OnePosterBoard() : table_(create_poster_table()) { reset_tally(tally_); }
+  OnePosterBoard() : table_(create_poster_table({})) { reset_tally(tally_); }
 
   std::string row(std::string_view id, std::string_view hn, std::int64_t posts,
                   std::int64_t replies, MessageDay first, MessageDay last) {
     table_->poster_count = 1;
     PosterRecord& record = table_->records[0];
-    assign(record.ID, id);
-    assign(record.HN, hn);
+    record.ID = short_text(id);
+    record.HN = short_text(hn);
     record.post_count = posts;
     record.reply_count = replies;
     record.first_post_day = first.day_number;

@@ -14,6 +14,11 @@ namespace bdtally {
 inline constexpr std::size_t kOutBufferBytes = 16 * 1024;
 
 struct TextOut {
+  TextOut() = default;
+  // A copy would write the same buffered bytes a second time.
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+
   std::FILE* file = nullptr;      // where the bytes go ...
   std::string* memory = nullptr;  // ... or, with no file, where they collect
   bool failed = false;            // a write to the file has failed

@@ -86,35 +86,34 @@ std::string_view without_last_byte(const LogPiece& piece) {
   return piece.has_lf ? piece.text : piece.text.substr(0, piece.text.size() - 1);
 }
 
-// Reads the next piece and tells whether it begins with `prefix`; gives false
-// at the end of the data.
-bool read_line_with_prefix(LogReader& log, std::string_view prefix, LogPiece& piece,
-                           bool& matched) {
-  if (!read_log_line(log, piece)) return false;
-  matched = has_prefix(piece.text, prefix);
-  return true;
-}
-
 // Keeps a line of the block while the next ones are read, which may reuse the
 // reader's buffers.
 std::string_view keep(std::string_view line, char* buffer) {
-  std::memcpy(buffer, line.data(), line.size());
+  if (!line.empty()) std::memcpy(buffer, line.data(), line.size());
   return std::string_view(buffer, line.size());
 }
 
 // Takes the fields from the three lines of a block, each without its last byte.
-void parse_header_fields(std::string_view message_line, std::string_view time_line,
-                         std::string_view subject_line, MessageHeader& header) {
+// The bytes of the message line may be read up to `readable_end`.
+void parse_header_fields(std::string_view message_line, const char* readable_end,
+                         std::string_view time_line, std::string_view subject_line,
+                         MessageHeader& header) {
   header.message_number = parse_message_number(message_line);
 
   // A message line that ends before column 24 carries neither ID nor HN.
-  std::string_view rest = message_line.size() > kIdColumn ? message_line.substr(kIdColumn)
-                                                          : std::string_view();
-  std::size_t id_limit = rest.size() < kTextBytes ? rest.size() : kTextBytes;
-  std::size_t id_size = 0;
-  while (id_size < id_limit && rest[id_size] != ' ') ++id_size;
-  assign(header.ID, rest.substr(0, id_size));
-  assign(header.HN, cut_handle_name(rest.substr(id_size)));
+  if (message_line.size() > kIdColumn) {
+    const char* id = message_line.data() + kIdColumn;
+    std::size_t rest = message_line.size() - kIdColumn;
+    std::size_t id_limit = rest < kTextBytes ? rest : kTextBytes;
+    const void* blank = std::memchr(id, ' ', id_limit);
+    std::size_t id_size =
+        blank != nullptr ? static_cast<const char*>(blank) - id : id_limit;
+    header.ID = short_text(id, id_size, readable_end);
+    header.HN = cut_handle_name(std::string_view(id + id_size, rest - id_size));
+  } else {
+    header.ID = ShortText{};
+    header.HN = std::string_view();
+  }
 
   header.yy = static_cast<std::uint16_t>(two_digits(time_line, kYearColumn));
   header.month = static_cast<std::uint8_t>(two_digits(time_line, kMonthColumn));
@@ -131,32 +130,72 @@ void parse_header_fields(std::string_view message_line, std::string_view time_li
 
 }  // namespace
 
-void assign(ShortText& to, std::string_view text) {
-  if (text.size() > kTextBytes) text = text.substr(0, kTextBytes);
-  to = ShortText{};
-  if (!text.empty()) std::memcpy(to.bytes, text.data(), text.size());
-  to.size = static_cast<std::uint8_t>(text.size());
+void HeaderReader::start(std::FILE* file) { log_.start(file, kMessagePrefix[0]); }
+
+void HeaderReader::start(std::string_view bytes) { log_.start(bytes, kMessagePrefix[0]); }
+
+// The usual block, three whole lines in the window, read where they stand. Once
+// a line has failed its prefix, the lines read so far are used up, just as
+// reading them piece by piece would use them up.
+HeaderReader::Outcome HeaderReader::read_whole_block(MessageHeader& header) {
+  std::size_t at = log_.line_start();
+  if (at == LogReader::kNoLineStart) return Outcome::kNotWhole;
+  WholeLine message;
+  if (!log_.whole_line_at(at, message)) return Outcome::kNotWhole;
+  if (!has_prefix(message.text, kMessagePrefix)) {
+    log_.pass_whole_lines(message.next);
+    return Outcome::kPassedOver;
+  }
+  WholeLine time;
+  if (!log_.whole_line_at(message.next, time)) return Outcome::kNotWhole;
+  if (!has_prefix(time.text, kTimePrefix)) {
+    log_.pass_whole_lines(time.next);
+    return Outcome::kPassedOver;
+  }
+  WholeLine subject;
+  if (!log_.whole_line_at(time.next, subject)) return Outcome::kNotWhole;
+  log_.pass_whole_lines(subject.next);
+  if (!has_prefix(subject.text, kSubjectPrefix)) return Outcome::kPassedOver;
+  parse_header_fields(message.text, message.readable_end, time.text, subject.text,
+                      header);
+  return Outcome::kAccepted;
 }
 
-bool next_message_header(LogReader& log, MessageHeader& header) {
-  char message_line[kPieceBytes];
-  char time_line[kPieceBytes];
+// One try at a block the general way, piece by piece. Gives false at the end of
+// the data.
+bool HeaderReader::read_block_by_pieces(MessageHeader& header, bool& accepted) {
+  accepted = false;
   LogPiece piece;
-  bool matched = false;
+  if (!log_.read_log_line(piece)) return false;
+  if (!has_prefix(piece.text, kMessagePrefix)) return true;
+  std::string_view line1 = keep(without_last_byte(piece), message_line_);
+  if (!log_.read_log_line(piece)) return false;
+  // A line that fails as line 2 or 3 of a block is used up: it is never tried
+  // again as the line 1 of another.
+  if (!has_prefix(piece.text, kTimePrefix)) return true;
+  std::string_view line2 = keep(without_last_byte(piece), time_line_);
+  if (!log_.read_log_line(piece)) return false;
+  if (!has_prefix(piece.text, kSubjectPrefix)) return true;
+  parse_header_fields(line1, message_line_ + kPieceBytes, line2, without_last_byte(piece),
+                      header);
+  accepted = true;
+  return true;
+}
+
+bool HeaderReader::next_message_header(MessageHeader& header) {
   for (;;) {
-    // A line that fails as line 2 or 3 of a block is used up: it is never tried
-    // again as the line 1 of another.
-    skip_lines_not_beginning_with(log, kMessagePrefix[0]);
-    if (!read_line_with_prefix(log, kMessagePrefix, piece, matched)) return false;
-    if (!matched) continue;
-    std::string_view line1 = keep(without_last_byte(piece), message_line);
-    if (!read_line_with_prefix(log, kTimePrefix, piece, matched)) return false;
-    if (!matched) continue;
-    std::string_view line2 = keep(without_last_byte(piece), time_line);
-    if (!read_line_with_prefix(log, kSubjectPrefix, piece, matched)) return false;
-    if (!matched) continue;
-    parse_header_fields(line1, line2, without_last_byte(piece), header);
-    return true;
+    log_.skip_to_opening_piece();
+    switch (read_whole_block(header)) {
+      case Outcome::kAccepted:
+        return true;
+      case Outcome::kPassedOver:
+        continue;
+      case Outcome::kNotWhole:
+        break;
+    }
+    bool accepted = false;
+    if (!read_block_by_pieces(header, accepted)) return false;
+    if (accepted) return true;
   }
 }
 

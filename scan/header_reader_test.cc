@@ -3,18 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/plain_reader.h"
 
 namespace bdtally {
 namespace {
 
-std::vector<MessageHeader> headers_of(const std::string& log_bytes) {
-  auto log = std::make_unique<LogReader>();
-  start_reading(*log, log_bytes);
-  std::vector<MessageHeader> headers;
+// A header with its HN kept, which the reader's next call may overwrite.
+struct Header {
+  MessageHeader fields;
+  std::string hn;
+};
+
+std::vector<Header> headers_of(const std::string& log_bytes) {
+  auto log = std::make_unique<HeaderReader>();
+  log->start(log_bytes);
+  std::vector<Header> headers;
   MessageHeader header;
-  while (next_message_header(*log, header)) headers.push_back(header);
+  while (log->next_message_header(header)) {
+    headers.push_back({header, std::string(header.HN)});
+  }
   return headers;
 }
 
@@ -29,14 +40,14 @@ const std::string kSubject = "Subj: hello\r\n";
 const std::string kBlock = kMessage + kTime + kSubject;
 
 TEST(HeaderReaderTest, TakesTheFieldsApart) {
-  std::vector<MessageHeader> headers =
+  std::vector<Header> headers =
       headers_of("body\r\n" + message_line("  123", "abc Taro") + kTime +
                  "Subj: Re: hello\r\n" + "text\r\n");
   ASSERT_EQ(1u, headers.size());
-  const MessageHeader& h = headers[0];
+  const MessageHeader& h = headers[0].fields;
   EXPECT_EQ(123, h.message_number);
   EXPECT_EQ("abc", h.ID.view());
-  EXPECT_EQ(" Taro", h.HN.view());
+  EXPECT_EQ(" Taro", headers[0].hn);
   EXPECT_EQ(97, h.yy);
   EXPECT_EQ(5, h.month);
   EXPECT_EQ(12, h.day);
@@ -113,16 +124,16 @@ TEST(HeaderReaderTest, MessageNumber) {
        1},
   };
   for (const auto& c : cases) {
-    std::vector<MessageHeader> headers =
+    std::vector<Header> headers =
         headers_of("Message  #" + c.columns + "  From:  abc Taro\r\n" + kTime + kSubject);
     ASSERT_EQ(1u, headers.size()) << c.columns;
-    EXPECT_EQ(c.number, headers[0].message_number) << "'" << c.columns << "'";
+    EXPECT_EQ(c.number, headers[0].fields.message_number) << "'" << c.columns << "'";
   }
   // Digits run on to column 14 only; the rest is cut off.
-  EXPECT_EQ(
-      12345,
-      headers_of("Message  #123456 From:  abc\r\n" + kTime + kSubject)[0].message_number);
-  EXPECT_EQ(12, headers_of("Message  #  12\r\n" + kTime + kSubject)[0].message_number);
+  EXPECT_EQ(12345, headers_of("Message  #123456 From:  abc\r\n" + kTime + kSubject)[0]
+                       .fields.message_number);
+  EXPECT_EQ(12,
+            headers_of("Message  #  12\r\n" + kTime + kSubject)[0].fields.message_number);
 }
 
 TEST(HeaderReaderTest, IdAndHandleName) {
@@ -160,10 +171,10 @@ TEST(HeaderReaderTest, IdAndHandleName) {
        std::string("a\0b", 3), std::string(" \0c", 3)},
   };
   for (const auto& c : cases) {
-    std::vector<MessageHeader> headers = headers_of(c.message_line + kTime + kSubject);
+    std::vector<Header> headers = headers_of(c.message_line + kTime + kSubject);
     ASSERT_EQ(1u, headers.size()) << c.name;
-    EXPECT_EQ(c.id, headers[0].ID.view()) << c.name;
-    EXPECT_EQ(c.hn, headers[0].HN.view()) << c.name;
+    EXPECT_EQ(c.id, headers[0].fields.ID.view()) << c.name;
+    EXPECT_EQ(c.hn, headers[0].hn) << c.name;
   }
 }
 
@@ -193,13 +204,12 @@ TEST(HeaderReaderTest, DateAndHourColumns) {
        10 - 48},
   };
   for (const auto& c : cases) {
-    std::vector<MessageHeader> headers =
-        headers_of(kMessage + c.time_line + "\r\n" + kSubject);
+    std::vector<Header> headers = headers_of(kMessage + c.time_line + "\r\n" + kSubject);
     ASSERT_EQ(1u, headers.size()) << c.time_line;
-    EXPECT_EQ(c.yy, headers[0].yy) << c.time_line;
-    EXPECT_EQ(c.month, headers[0].month) << c.time_line;
-    EXPECT_EQ(c.day, headers[0].day) << c.time_line;
-    EXPECT_EQ(c.hour, headers[0].hour) << c.time_line;
+    EXPECT_EQ(c.yy, headers[0].fields.yy) << c.time_line;
+    EXPECT_EQ(c.month, headers[0].fields.month) << c.time_line;
+    EXPECT_EQ(c.day, headers[0].fields.day) << c.time_line;
+    EXPECT_EQ(c.hour, headers[0].fields.hour) << c.time_line;
   }
 }
 
@@ -220,10 +230,131 @@ TEST(HeaderReaderTest, ReplyMark) {
       {"Subj: R\re: hello\r\n", true},
   };
   for (const auto& c : cases) {
-    std::vector<MessageHeader> headers = headers_of(kMessage + kTime + c.subject_bytes);
+    std::vector<Header> headers = headers_of(kMessage + kTime + c.subject_bytes);
     ASSERT_EQ(1u, headers.size()) << c.subject_bytes;
-    EXPECT_EQ(c.is_reply, headers[0].is_reply) << c.subject_bytes;
+    EXPECT_EQ(c.is_reply, headers[0].fields.is_reply) << c.subject_bytes;
   }
+}
+
+// Logs made of header lines, whole and broken, and text around them: lines of
+// every length about the 199 bytes of a piece, CR bytes anywhere, LF and CR LF
+// line ends, zero bytes and the odd 0x1A, over several blocks.
+std::string random_log(std::mt19937& random) {
+  auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+  auto text = [&](int length) {
+    static const std::string kBytes =
+        std::string("abc M Re:Time:Subj:\x8E\x52\x00", 22) + "Message  #";
+    std::string t;
+    for (int i = 0; i < length; ++i) t += kBytes[pick(static_cast<int>(kBytes.size()))];
+    return t;
+  };
+  auto around_a_piece = [&]() { return pick(3) == 0 ? 190 + pick(20) : pick(60); };
+  auto message_line = [&]() {
+    std::string line = "Message  #" + std::to_string(pick(120000) - 100) +
+                       "   From:  " + text(pick(40)) + " " + text(around_a_piece());
+    return line.substr(0, 10 + pick(3) * 3) + line.substr(13);
+  };
+  auto time_line = [&]() {
+    std::string line = "Time: 9" + std::to_string(pick(10)) + "/0" +
+                       std::to_string(pick(10)) + "/1" + std::to_string(pick(10)) +
+                       (pick(2) ? " " : "  ") + std::to_string(pick(25)) +
+                       text(pick(4) == 0 ? around_a_piece() : 6);
+    line.resize(pick(5) == 0 ? pick(static_cast<int>(line.size()) + 1) : line.size());
+    return line;
+  };
+  auto subject_line = [&]() {
+    return std::string("Subj: ") + (pick(2) ? "Re: " : "") + text(around_a_piece());
+  };
+  std::string log;
+  while (log.size() < 3 * kBlockBytes) {
+    std::vector<std::string> lines;
+    switch (pick(6)) {
+      case 0:
+      case 1:
+      case 2:
+        lines = {message_line(), time_line(), subject_line()};
+        break;
+      case 3:
+        lines = {pick(2) ? message_line() : pick(2) ? time_line() : subject_line()};
+        break;
+      case 4:
+        lines = {text(pick(2) ? around_a_piece() : 400 + pick(300))};
+        break;
+      default:
+        lines = {std::string(pick(3), '\r') + "Message  #   12  From:  abc Taro", ""};
+        break;
+    }
+    for (std::string& line : lines) {
+      for (int cr = pick(8) == 0 ? 1 + pick(3) : 0; cr > 0; --cr) {
+        line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)),
+                    "\r");
+      }
+      log += line + (pick(4) == 0 ? "\n" : "\r\n");
+    }
+  }
+  if (pick(5) == 0)
+    log[static_cast<std::size_t>(pick(static_cast<int>(log.size())))] = '\x1A';
+  return log;
+}
+
+void expect_as_plain(const std::string& log, const std::string& name) {
+  std::vector<plain::Header> expected = plain::headers(log);
+  std::vector<Header> got = headers_of(log);
+  ASSERT_EQ(expected.size(), got.size()) << name;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const MessageHeader& f = got[i].fields;
+    plain::Header h = {f.message_number, std::string(f.ID.view()),
+                       got[i].hn,        f.yy,
+                       f.month,          f.day,
+                       f.hour,           f.is_reply};
+    ASSERT_TRUE(expected[i] == h) << name << ", block " << i;
+  }
+}
+
+// The reader cuts the log into blocks of its own; a line, a piece or a block
+// across the end of one must read as anywhere else.
+TEST(HeaderReaderTest, LinesAcrossTheEndOfABlock) {
+  const std::string filler = std::string(60, 'x') + "\r\n";
+  std::string lead;
+  while (lead.size() < kBlockBytes - 500) lead += filler;
+  for (std::size_t end = kBlockBytes - 210; end <= kBlockBytes + 12; ++end) {
+    std::string to_end = lead + std::string(end - lead.size(), 'y');
+    // A block whose message line starts inside a line, at the block's end.
+    expect_as_plain(to_end + kBlock + kBlock, "inside a line, " + std::to_string(end));
+    // The same after a line end, so that it opens a block.
+    expect_as_plain(to_end.substr(0, to_end.size() - 2) + "\r\n" + kBlock + kBlock,
+                    "after a line end, " + std::to_string(end));
+    // A long line whose later pieces, across the end, may open blocks.
+    expect_as_plain(lead + std::string(end - lead.size() - 199, 'z') +
+                        std::string(199, 'w') + kBlock + kBlock,
+                    "long line, " + std::to_string(end));
+    // CR bytes just before the end, which move the pieces of a long line.
+    expect_as_plain(lead + std::string(end - lead.size() - 210, 'z') + "\r\r\r" +
+                        std::string(199, 'w') + kBlock,
+                    "long line with CR bytes, " + std::to_string(end));
+  }
+}
+
+TEST(HeaderReaderTest, AgreesWithThePlainReadingOnRandomLogs) {
+  std::mt19937 random(5);
+  std::size_t blocks = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string log = random_log(random);
+    std::vector<plain::Header> expected = plain::headers(log);
+    std::vector<plain::Header> got;
+    for (const Header& h : headers_of(log)) {
+      const MessageHeader& f = h.fields;
+      got.push_back({f.message_number, std::string(f.ID.view()), h.hn, f.yy, f.month,
+                     f.day, f.hour, f.is_reply});
+    }
+    blocks += expected.size();
+    ASSERT_EQ(expected.size(), got.size()) << "round " << round;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_TRUE(expected[i] == got[i]) << "round " << round << ", block " << i << ": "
+                                         << expected[i].id << " / " << got[i].id;
+    }
+  }
+  EXPECT_GT(blocks, 5000u);
 }
 
 }  // namespace

@@ -14,21 +14,17 @@ namespace bdtally {
 namespace {
 
 struct WholeRun {
-  OwnedPosterTable table{create_poster_table()};
-  std::unique_ptr<LogReader> log = std::make_unique<LogReader>();
-  std::unique_ptr<RankOrder> order = std::make_unique<RankOrder>();
-  std::unique_ptr<TextOut> progress = std::make_unique<TextOut>();
-  std::unique_ptr<TextOut> out = std::make_unique<TextOut>();
-  BoardTally tally;
+  std::unique_ptr<Run> run = std::make_unique<Run>();
+  const BoardTally& tally = run->tally;
+  const PosterTable* table = nullptr;
   std::string progress_bytes;
   std::string report;
 
   explicit WholeRun(const std::string& log_bytes) {
-    reset_tally(tally);
-    start_reading(*log, log_bytes);
-    start_writing(*progress, &progress_bytes);
-    start_writing(*out, &report);
-    tally_and_report(*log, *table, tally, *order, *progress, *out);
+    EXPECT_TRUE(obtain_poster_table(*run, {1, 2}));
+    table = run->table.get();
+    start_run_in_memory(*run, log_bytes, &progress_bytes, &report);
+    tally_and_report(*run);
   }
 };
 

@@ -1,12 +1,15 @@
 // Reads a board log as text, the tool's own way on every platform: every CR byte
 // is dropped, the first 0x1A byte ends the data, and lines come in pieces of at
-// most 199 bytes. The log is read in large blocks through one fixed buffer.
+// most 199 bytes. The log is read in large blocks through one fixed buffer, and
+// the pieces that cannot open a header block are passed over in the block's
+// marks, without being cut out one by one.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <string_view>
+
+#include "scan/byte_marks.h"
 
 namespace bdtally {
 
@@ -14,40 +17,6 @@ namespace bdtally {
 /// further pieces.
 inline constexpr std::size_t kPieceBytes = 199;
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
-/// One bit per byte of a block, and one more word for the mark past its end.
-inline constexpr std::size_t kMarkWords = kBlockBytes / 64 + 1;
-
-inline constexpr char kCr = '\r';
-inline constexpr char kLf = '\n';
-inline constexpr char kEndOfText = '\x1A';
-
-struct LogReader {
-  std::FILE* file = nullptr;     // null when the log is held in memory
-  std::string_view memory;       // what is left of a log held in memory
-  const char* window = nullptr;  // the block being cut into pieces
-  std::size_t window_size = 0;
-  std::size_t next = 0;     // first byte of the window not yet read
-  bool data_ended = false;  // no further block: end of file, 0x1A or read error
-  bool read_failed = false;
-  // Bit i is set where window[i] is a CR or an LF, and bit window_size always,
-  // so that the next line end is found a word at a time.
-  std::uint64_t marks[kMarkWords];
-  // For skip_lines_not_beginning_with: the starts of lines whose first byte is
-  // the one sought, or a CR that might hide it, and of lines too long to be one
-  // piece.
-  bool at_line_start = true;  // the last piece read ended its line
-  char starts_sought = 0;
-  std::uint64_t start_marks[kMarkWords];
-  std::uint64_t long_marks[kMarkWords];
-  char assembled[kPieceBytes];  // a piece that crossed a block or lost CR bytes
-  char block[kBlockBytes];
-};
-
-/// Reads from `file`, which the caller opened in binary mode and closes.
-void start_reading(LogReader& log, std::FILE* file);
-
-/// Reads from `bytes`, which must outlive the reader.
-void start_reading(LogReader& log, std::string_view bytes);
 
 /// One piece, its CR bytes dropped.
 struct LogPiece {
@@ -55,13 +24,82 @@ struct LogPiece {
   bool has_lf = false;    // the piece ends its line
 };
 
-/// Gives the next piece, or false at the end of the data. The piece stays valid
-/// until the next call.
-bool read_log_line(LogReader& log, LogPiece& piece);
+/// A line that is a whole piece in the window as it stands: it ends in LF or
+/// CR LF within its 199 bytes and holds no other CR.
+struct WholeLine {
+  std::string_view text;     // without its line end
+  const char* readable_end;  // the bytes up to here may be read
+  std::size_t next;          // where the line after it starts
+};
 
-/// Passes over whole lines that cannot begin with `c` once their CR bytes are
-/// dropped, just as reading them as pieces and throwing them away would. It may
-/// stop early: the next piece may still not begin with `c`.
-void skip_lines_not_beginning_with(LogReader& log, char c);
+class LogReader {
+ public:
+  /// What line_start() gives when no line starts where the reader stands.
+  static constexpr std::size_t kNoLineStart = ~std::size_t{0};
+
+  LogReader() = default;
+  // The window may point into the reader's own block.
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  /// Reads from `file`, which the caller opened in binary mode and closes. The
+  /// pieces that begin with `opener` are those skip_to_opening_piece stops at.
+  void start(std::FILE* file, char opener);
+  /// Reads from `bytes`, which must outlive the reader.
+  void start(std::string_view bytes, char opener);
+
+  /// Gives the next piece, or false at the end of the data. The piece stays
+  /// valid until the next call.
+  bool read_log_line(LogPiece& piece);
+
+  /// Passes over the pieces that do not begin with the opener once their CR
+  /// bytes are dropped, just as reading them and throwing them away would. It
+  /// may stop early: the next piece may still not begin with it.
+  void skip_to_opening_piece();
+
+  /// Where the next piece starts in the window when it starts a line, else
+  /// kNoLineStart.
+  std::size_t line_start() const;
+
+  /// The whole line that starts at `at` (from line_start(), or the `next` of
+  /// another whole line), if it is one; false when it must be read piece by
+  /// piece, the window ending first among other reasons. Reads nothing.
+  bool whole_line_at(std::size_t at, WholeLine& line) const;
+
+  /// Moves past whole lines: `next` is the `next` of the last of them. The pieces
+  /// given before stay valid.
+  void pass_whole_lines(std::size_t next);
+
+  /// Whether the data ended early because a read failed.
+  bool read_failed() const { return read_failed_; }
+
+ private:
+  // A word of marks for every 64 bytes of a block, and one for the mark of its
+  // end.
+  static constexpr std::size_t kMarkWords = kBlockBytes / 64 + 1;
+
+  bool next_window();
+  std::size_t next_line_end(std::size_t from) const;
+  std::size_t next_text_byte(std::size_t from) const;
+  bool find_piece_end(std::size_t from, std::size_t& end) const;
+  bool assemble_piece(LogPiece& piece);
+  std::size_t skip_lines(std::size_t from) const;
+  bool skip_pieces();
+
+  std::FILE* file_ = nullptr;     // null when the log is held in memory
+  std::string_view memory_;       // what is left of a log held in memory
+  char opener_ = 0;               // the first byte of the pieces sought
+  const char* window_ = nullptr;  // the block being read
+  std::size_t window_size_ = 0;
+  std::size_t next_ = 0;       // first byte of the window not yet read
+  bool at_line_start_ = true;  // the last piece read ended its line
+  bool data_ended_ = false;    // no further block: end of file, 0x1A or read error
+  bool read_failed_ = false;
+  // The window's marks. The end of the window is marked as a CR, so that every
+  // search for a line end stops there.
+  WordMarks marks_[kMarkWords];
+  char assembled_[kPieceBytes];  // a piece that crossed a block or lost CR bytes
+  char block_[kBlockBytes];
+};
 
 }  // namespace bdtally

@@ -16,7 +16,7 @@ using Pieces = std::vector<std::string>;
 Pieces pieces_of(LogReader& log) {
   Pieces pieces;
   LogPiece piece;
-  while (read_log_line(log, piece)) {
+  while (log.read_log_line(piece)) {
     pieces.push_back(std::string(piece.text) + (piece.has_lf ? "\n" : ""));
   }
   return pieces;
@@ -24,7 +24,7 @@ Pieces pieces_of(LogReader& log) {
 
 Pieces pieces_from_memory(const std::string& bytes) {
   auto log = std::make_unique<LogReader>();
-  start_reading(*log, bytes);
+  log->start(bytes, 'M');
   return pieces_of(*log);
 }
 
@@ -33,9 +33,9 @@ Pieces pieces_from_file(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   auto log = std::make_unique<LogReader>();
-  start_reading(*log, file);
+  log->start(file, 'M');
   Pieces pieces = pieces_of(*log);
-  EXPECT_FALSE(log->read_failed);
+  EXPECT_FALSE(log->read_failed());
   std::fclose(file);
   return pieces;
 }
@@ -121,16 +121,16 @@ TEST(LogReaderTest, MemoryAndFileAgreeWithTheRuleOnRandomLogs) {
   }
 }
 
-// Reads every piece, passing over lines with skip_lines_not_beginning_with
-// first; keeps the pieces that begin with `c`.
+// Reads every piece, passing over pieces with skip_to_opening_piece first; keeps
+// the pieces that begin with `c`.
 Pieces pieces_beginning_with(const std::string& bytes, char c, bool skip) {
   auto log = std::make_unique<LogReader>();
-  start_reading(*log, bytes);
+  log->start(bytes, c);
   Pieces pieces;
   LogPiece piece;
   for (;;) {
-    if (skip) skip_lines_not_beginning_with(*log, c);
-    if (!read_log_line(*log, piece)) break;
+    if (skip) log->skip_to_opening_piece();
+    if (!log->read_log_line(piece)) break;
     if (!piece.text.empty() && piece.text[0] == c) {
       pieces.push_back(std::string(piece.text) + (piece.has_lf ? "\n" : ""));
     }
@@ -168,9 +168,9 @@ TEST(LogReaderTest, ReadErrorEndsTheData) {
   std::FILE* file = std::fopen("/proc/self/mem", "rb");
   ASSERT_NE(nullptr, file);
   auto log = std::make_unique<LogReader>();
-  start_reading(*log, file);
+  log->start(file, 'M');
   EXPECT_EQ(Pieces{}, pieces_of(*log));
-  EXPECT_TRUE(log->read_failed);
+  EXPECT_TRUE(log->read_failed());
   std::fclose(file);
 #else
   GTEST_SKIP() << "needs /proc/self/mem";

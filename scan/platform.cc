@@ -1,5 +1,8 @@
 #include "scan/platform.h"
 
+#include <chrono>
+#include <random>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -32,6 +35,22 @@ std::FILE* open_log_file(const char* path) {
   // The reader asks for whole blocks; stdio's own buffer would only copy them.
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
+}
+
+std::uint64_t random_word() {
+  std::uint64_t word = 0;
+  try {
+    std::random_device device;
+    for (int i = 0; i < 2; ++i) word = (word << 32) ^ device();
+  } catch (...) {
+    // No source of randomness: the clock still differs from run to run, and
+    // where the system places the stack may too.
+    int here = 0;
+    word = static_cast<std::uint64_t>(
+               std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
+           reinterpret_cast<std::uintptr_t>(&here);
+  }
+  return word;
 }
 
 }  // namespace bdtally

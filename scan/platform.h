@@ -1,6 +1,7 @@
 // What differs between the platforms the tool runs on, kept in one place.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace bdtally {
@@ -12,5 +13,9 @@ void use_binary_standard_streams();
 /// Opens the log for reading in binary mode; the tool does its own text-mode
 /// translation. Gives null when it cannot be opened or names a directory.
 std::FILE* open_log_file(const char* path);
+
+/// 64 bits that the system draws afresh for every run and that no one can
+/// foretell, as far as the system allows.
+std::uint64_t random_word();
 
 }  // namespace bdtally

@@ -39,92 +39,151 @@ void write_progress_count(TextOut& progress, std::int64_t count) {
   write_progress(progress, ".");
 }
 
-// Large fixed parts of a run, kept off the stack.
-LogReader g_log;
-RankOrder g_order;
-BoardTally g_tally;
-TextOut g_stdout;
-TextOut g_stderr;
+// The tool's one run, kept off the stack.
+Run g_run;
 
 }  // namespace
 
 void fatal_error(std::string_view message) {
-  TextOut& out = g_stdout;
+  TextOut& out = g_run.report;
   start_writing(out, stdout);
   write_line(out, message);
   flush(out);
   std::exit(1);
 }
 
-void tally_and_report(LogReader& log, PosterTable& table, BoardTally& tally,
-                      RankOrder& order, TextOut& progress, TextOut& report) {
-  write_progress(progress, kScanning.bytes);
+namespace {
+
+// An accepted header held while the next one is read.
+struct HeldMessage {
   MessageHeader header;
-  // Messages come in runs of one day: the date of the one before is reused.
+  ShortText hn;  // reading on may reuse the bytes that header.HN points into
+  PosterLookup lookup;
+};
+
+bool read_message(HeaderReader& log, const PosterTable& table, HeldMessage& message) {
+  if (!log.next_message_header(message.header)) return false;
+  message.hn = short_text(message.header.HN);
+  message.lookup = start_lookup(table, message.header.ID);
+  return true;
+}
+
+// The date of the message before, reused: messages come in runs of one day.
+struct DateCache {
   MessageDay day = make_date_stamp(0, 1, 1);
-  std::uint16_t last_yy = 0;
-  std::uint8_t last_month = 1;
-  std::uint8_t last_day = 1;
-  while (next_message_header(log, header)) {
-    count_message(tally);
-    if (tally.message_count % kProgressEvery == 0) {
-      write_progress_count(progress, tally.message_count);
-    }
-    tally_hour(tally, header.hour);
-    if (header.yy != last_yy || header.month != last_month || header.day != last_day) {
+  std::uint16_t yy = 0;
+  std::uint8_t month = 1;
+  std::uint8_t day_of_month = 1;
+
+  const MessageDay& of(const MessageHeader& header) {
+    if (header.yy != yy || header.month != month || header.day != day_of_month) {
       day = make_date_stamp(header.yy, header.month, header.day);
-      last_yy = header.yy;
-      last_month = header.month;
-      last_day = header.day;
+      yy = header.yy;
+      month = header.month;
+      day_of_month = header.day;
     }
-    tally_weekday(tally, day.stamp.weekday);
-    update_period(tally, day.stamp, day.day_number);
-    // The milestone takes the poster number found for this same message, and for
-    // message number 1 it overrides the period's start that update_period set.
-    int poster_number = find_or_add_poster(table, header.ID.view(), header.HN.view(),
-                                           header.is_reply, day.stamp, day.day_number);
-    record_milestone(tally, header.message_number, day.stamp, day.day_number,
-                     poster_number);
+    return day;
   }
-  build_rank_order(table, order);
+};
+
+// The steps for one message, always in this order.
+void take_message(const HeldMessage& message, DateCache& dates, PosterTable& table,
+                  BoardTally& tally, TextOut& progress) {
+  const MessageHeader& header = message.header;
+  count_message(tally);
+  if (tally.message_count % kProgressEvery == 0) {
+    write_progress_count(progress, tally.message_count);
+  }
+  tally_hour(tally, header.hour);
+  const MessageDay& day = dates.of(header);
+  tally_weekday(tally, day.stamp.weekday);
+  update_period(tally, day.stamp, day.day_number);
+  // The milestone takes the poster number found for this same message, and for
+  // message number 1 it overrides the period's start that update_period set.
+  int poster_number = find_or_add_poster(table, message.lookup, message.hn.view(),
+                                         header.is_reply, day.stamp, day.day_number);
+  record_milestone(tally, header.message_number, day.stamp, day.day_number,
+                   poster_number);
+}
+
+}  // namespace
+
+bool obtain_poster_table(Run& run, const SipKey& hash_key) {
+  run.table.reset(create_poster_table(hash_key));
+  return run.table != nullptr;
+}
+
+void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
+                         std::string* report) {
+  clear_poster_table(*run.table);
+  reset_tally(run.tally);
+  run.log.start(log);
+  start_writing(run.progress, progress);
+  start_writing(run.report, report);
+}
+
+void tally_and_report(Run& run) {
+  HeaderReader& log = run.log;
+  PosterTable& table = *run.table;
+  BoardTally& tally = run.tally;
+  TextOut& progress = run.progress;
+  write_progress(progress, kScanning.bytes);
+  // Each message is taken in once the next header has been read: its poster's
+  // record, asked for when its own header was read, has arrived by then, and
+  // reading went on meanwhile instead of waiting for memory. The messages are
+  // still taken in one by one, in the order of the log.
+  HeldMessage held[2];
+  DateCache dates;
+  int at = 0;
+  bool have = read_message(log, table, held[at]);
+  while (have) {
+    bool more = read_message(log, table, held[1 - at]);
+    take_message(held[at], dates, table, tally, progress);
+    at = 1 - at;
+    have = more;
+  }
+  build_rank_order(table, run.order);
   write_progress(progress, kWriting.bytes);
-  write_report(table, tally, order, report);
-  flush(report);
+  write_report(table, tally, run.order, run.report);
+  flush(run.report);
 }
 
 int run(int argc, char** argv) {
   use_binary_standard_streams();
-  // The table's storage comes first of all, before the command line is read.
-  OwnedPosterTable table(create_poster_table());
-  if (table == nullptr) fatal_error("Too few memory.");
-
-  start_writing(g_stdout, stdout);
-  start_writing(g_stderr, stderr);
+  // The table's storage comes first of all, before the command line is read. Its
+  // index is keyed afresh for every run, so that no one can choose IDs that
+  // crowd into one part of it.
+  Run& run = g_run;
+  if (!obtain_poster_table(run, {random_word(), random_word()})) {
+    fatal_error("Too few memory.");
+  }
+  start_writing(run.report, stdout);
+  start_writing(run.progress, stderr);
   if (argc < 2) {
-    write_usage(g_stdout);
-    flush(g_stdout);
+    write_usage(run.report);
+    flush(run.report);
     return 0;
   }
-  reset_tally(g_tally);
+  reset_tally(run.tally);
   std::FILE* file = open_log_file(argv[1]);
   if (file == nullptr) fatal_error("Open error.");
-  start_reading(g_log, file);
+  run.log.start(file);
 
-  tally_and_report(g_log, *table, g_tally, g_order, g_stderr, g_stdout);
+  tally_and_report(run);
   std::fclose(file);
 
   // A report that did not reach its file, or a log not read to its end, must
   // not end as a success.
   int status = 0;
-  if (g_log.read_failed) {
-    write_line(g_stderr, "Read error.");
+  if (run.log.read_failed()) {
+    write_line(run.progress, "Read error.");
     status = 1;
   }
-  if (g_stdout.failed) {
-    write_line(g_stderr, "Write error.");
+  if (run.report.failed) {
+    write_line(run.progress, "Write error.");
     status = 1;
   }
-  flush(g_stderr);
+  flush(run.progress);
   return status;
 }
 

@@ -1,24 +1,50 @@
 // One run of the tool: start-up, the scan over the log, the ranking, the report.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "report/text_out.h"
-#include "scan/log_reader.h"
+#include "scan/header_reader.h"
 #include "stats/board_tally.h"
 #include "stats/poster_table.h"
 #include "stats/rank_order.h"
 
 namespace bdtally {
 
+/// Everything one run works with but the log's file. Large and fixed: the tool
+/// keeps its one run in static storage, tests and the fuzzer keep theirs on the
+/// heap.
+struct Run {
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  OwnedPosterTable table;
+  HeaderReader log;
+  BoardTally tally;
+  RankOrder order;
+  TextOut progress;  // standard error: the progress lines
+  TextOut report;    // standard output
+};
+
+/// The first step of a run: the storage of the whole poster table, its index
+/// keyed by `hash_key`. False when the storage is not there.
+bool obtain_poster_table(Run& run, const SipKey& hash_key);
+
+/// Readies a run whose table is there for a log held in memory, its outputs
+/// collected in `progress` and `report`: the table emptied, the tally at its
+/// start values. For tests, the fuzzer and the benchmark.
+void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
+                         std::string* report);
+
+/// Everything after the log is open: the scan, with progress lines, then the
+/// ranking and the report, flushed.
+void tally_and_report(Run& run);
+
 /// Writes `message` and a line end on standard output and ends the process with
 /// status 1.
 [[noreturn]] void fatal_error(std::string_view message);
-
-/// Everything after the log is open: the scan, with progress lines on
-/// `progress`, then the ranking and the report on `report`. `table` comes empty.
-void tally_and_report(LogReader& log, PosterTable& table, BoardTally& tally,
-                      RankOrder& order, TextOut& progress, TextOut& report);
 
 /// The whole run for a command line; gives the exit status.
 int run(int argc, char** argv);

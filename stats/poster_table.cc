@@ -6,73 +6,109 @@
 namespace bdtally {
 namespace {
 
-// Mixes the ID eight bytes at a time, and its length, into the top bits.
-std::uint32_t hash_of(std::string_view id) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
-  std::uint64_t hash = id.size();
-  std::size_t at = 0;
-  for (; at + 8 <= id.size(); at += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, id.data() + at, 8);
-    hash = (hash ^ chunk) * kMultiplier;
+constexpr std::uint32_t kSlotMask = kIndexSlots - 1;
+constexpr int bits_for(int slots) { return slots == 1 ? 0 : 1 + bits_for(slots / 2); }
+constexpr int kSlotBits = bits_for(kIndexSlots);
+constexpr IndexEntry kPositionMask = (IndexEntry{1} << kIndexPositionBits) - 1;
+
+// SipHash-1-3 of the ID's bytes, read from its zero-padded storage a word at a
+// time; the size and padding bytes at its end are no part of the text.
+std::uint64_t hash_of(const SipKey& key, const ShortText& id) {
+  std::uint64_t words[4];
+  std::memcpy(words, &id, sizeof words);
+  words[3] &= (std::uint64_t{1} << (8 * (kTextBytes - 24))) - 1;
+  return sip_hash_words<1, 3>(key, words, id.size);
+}
+
+// The slot that holds the ID, or the empty slot where it would go.
+std::uint32_t slot_of(const PosterTable& table, const PosterLookup& lookup, int* probes) {
+  std::uint32_t slot = lookup.slot;
+  for (;;) {
+    IndexEntry entry = table.index[slot];
+    if (probes != nullptr) *probes += 1;
+    if (entry == 0) return slot;
+    if ((entry & ~kPositionMask) == lookup.tag &&
+        table.records[(entry & kPositionMask) - 1].ID == lookup.id) {
+      return slot;
+    }
+    slot = (slot + 1) & kSlotMask;
   }
-  if (at < id.size()) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, id.data() + at, id.size() - at);
-    hash = (hash ^ chunk) * kMultiplier;
-  }
-  return static_cast<std::uint32_t>(hash >> 32);
 }
 
 }  // namespace
 
-PosterTable* create_poster_table() {
+PosterTable* create_poster_table(const SipKey& hash_key) {
   // calloc: an empty index is all zeros, and the zero pages of records that are
   // never used are never touched, so memory follows the posters actually seen.
-  return static_cast<PosterTable*>(std::calloc(1, sizeof(PosterTable)));
+  // The records' cache lines need an address that calloc does not promise.
+  void* storage = std::calloc(1, sizeof(PosterTable) + alignof(PosterTable));
+  if (storage == nullptr) return nullptr;
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(storage);
+  at = (at + alignof(PosterTable) - 1) & ~std::uintptr_t{alignof(PosterTable) - 1};
+  PosterTable* table = reinterpret_cast<PosterTable*>(at);
+  table->storage = storage;
+  table->hash_key = hash_key;
+  return table;
 }
 
-void release_poster_table(PosterTable* table) { std::free(table); }
+void release_poster_table(PosterTable* table) {
+  if (table != nullptr) std::free(table->storage);
+}
 
 void clear_poster_table(PosterTable& table) {
   std::memset(table.index, 0, sizeof table.index);
   table.poster_count = 0;
 }
 
-int find_or_add_poster(PosterTable& table, std::string_view id, std::string_view hn,
-                       bool is_reply, const DateStamp& stamp, DayNumber day_number) {
-  constexpr std::uint32_t kMask = kIndexSlots - 1;
-  ShortText key;
-  assign(key, id);
-  std::uint32_t slot = hash_of(id) & kMask;
+PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
+  // The slot from the top bits of the hash, the entry's tag from the bottom
+  // ones: the two never overlap.
+  std::uint64_t hash = hash_of(table.hash_key, id);
+  PosterLookup lookup = {id, static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
+                         static_cast<IndexEntry>(hash << kIndexPositionBits)};
+#if defined(__GNUC__)
+  IndexEntry entry = table.index[lookup.slot];
+  if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
+#endif
+  return lookup;
+}
+
+int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
+                       std::string_view hn, bool is_reply, const DateStamp& stamp,
+                       DayNumber day_number) {
+  std::uint32_t slot = slot_of(table, lookup, nullptr);
+  IndexEntry entry = table.index[slot];
   // Identity is the exact bytes: letter case counts and a prefix is another ID.
-  while (table.index[slot] != 0) {
-    int position = table.index[slot] - 1;
+  if (entry != 0) {
+    int position = static_cast<int>(entry & kPositionMask) - 1;
     PosterRecord& record = table.records[position];
-    if (record.ID == key) {
-      record.post_count += 1;
-      if (is_reply) record.reply_count += 1;
-      // Logs are not always in date order; the same day keeps the date seen first.
-      if (record.first_post_day > day_number) {
-        record.first_post_day = day_number;
-        record.first_post_date = stamp;
-      }
-      return position + 1;
+    record.post_count += 1;
+    if (is_reply) record.reply_count += 1;
+    // Logs are not always in date order; the same day keeps the date seen first.
+    if (record.first_post_day > day_number) {
+      record.first_post_day = day_number;
+      record.first_post_date = stamp;
     }
-    slot = (slot + 1) & kMask;
+    return position + 1;
   }
   if (table.poster_count == kPosterCapacity) return 0;
 
   int position = table.poster_count++;
   PosterRecord& record = table.records[position];
-  record.ID = key;
-  assign(record.HN, hn);
+  record.ID = lookup.id;
+  record.HN = short_text(hn);
   record.post_count = 1;
   record.reply_count = is_reply ? 1 : 0;
   record.first_post_day = day_number;
   record.first_post_date = stamp;
-  table.index[slot] = static_cast<std::uint16_t>(position + 1);
+  table.index[slot] = lookup.tag | static_cast<IndexEntry>(position + 1);
   return position + 1;
+}
+
+int index_probe_length(const PosterTable& table, const ShortText& id) {
+  int probes = 0;
+  slot_of(table, start_lookup(table, id), &probes);
+  return probes;
 }
 
 }  // namespace bdtally

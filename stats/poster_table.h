@@ -2,41 +2,55 @@
 // for at most 10,000 posters, with a fixed hash index to find an `ID` fast.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "scan/calendar.h"
-#include "scan/header_reader.h"
+#include "scan/short_text.h"
+#include "stats/sip_hash.h"
 
 namespace bdtally {
 
 inline constexpr int kPosterCapacity = 10000;
 /// Slots of the open-addressing index: a power of two, so that a full table
-/// fills at most 61 % of them and a probe sequence stays short.
+/// fills at most 61 % of them and a lookup looks at fewer than two on average.
 inline constexpr int kIndexSlots = 16384;
+static_assert((kIndexSlots & (kIndexSlots - 1)) == 0, "slots are found by a mask");
+static_assert(kPosterCapacity < kIndexSlots, "the index always has an empty slot");
 
-// What every message of the poster reads and changes comes first, in one
-// cache line.
-struct PosterRecord {
+/// One poster. What every message of the poster reads and changes fills the first
+/// 64 bytes, one cache line of its own.
+struct alignas(64) PosterRecord {
   ShortText ID;
   std::int64_t post_count;
   std::int64_t reply_count;
   DayNumber first_post_day;   // the poster's earliest-dated message ...
   DateStamp first_post_date;  // ... and its date, always from that one message
-  ShortText HN;               // as the poster's first message carried it
+  alignas(64) ShortText HN;   // as the poster's first message carried it
 };
+static_assert(offsetof(PosterRecord, HN) == 64, "the fields of a lookup share a line");
+
+/// An index entry: 0 for an empty slot, otherwise the poster index + 1 in the low
+/// 16 bits and 16 further bits of the ID's hash above them, so that a lookup
+/// reads a record only when those bits agree.
+using IndexEntry = std::uint32_t;
+inline constexpr int kIndexPositionBits = 16;
+static_assert(kPosterCapacity < (1 << kIndexPositionBits), "a position fits its bits");
 
 struct PosterTable {
   int poster_count;  // records in use; poster_number = position + 1
-  // 0 = empty slot, otherwise poster index + 1.
-  std::uint16_t index[kIndexSlots];
+  SipKey hash_key;   // the index's key, chosen for the run
+  IndexEntry index[kIndexSlots];
   PosterRecord records[kPosterCapacity];
+  void* storage;  // what create_poster_table obtained, for the release
 };
 
-/// The whole table in one request, empty; null when the storage is not there.
-/// Pages of records not yet in use are never touched.
-PosterTable* create_poster_table();
+/// The whole table in one request, empty, its index keyed by `hash_key`; null
+/// when the storage is not there. Pages of records not yet in use are never
+/// touched.
+PosterTable* create_poster_table(const SipKey& hash_key);
 void release_poster_table(PosterTable* table);
 
 struct PosterTableDeleter {
@@ -48,10 +62,25 @@ using OwnedPosterTable = std::unique_ptr<PosterTable, PosterTableDeleter>;
 /// Empties the table for another run.
 void clear_poster_table(PosterTable& table);
 
-/// Counts a message for the poster with this `ID`, adding the poster if new.
-/// Gives the poster_number (1..10,000), or 0 when the `ID` is new and the table
-/// full: then nothing changes.
-int find_or_add_poster(PosterTable& table, std::string_view id, std::string_view hn,
-                       bool is_reply, const DateStamp& stamp, DayNumber day_number);
+/// A lookup in two steps. start_lookup hashes the ID and asks for the index
+/// entry and the record that the lookup will read; find_or_add_poster, called a
+/// little later, finds them at hand instead of waiting for them.
+struct PosterLookup {
+  ShortText id;
+  std::uint32_t slot;  // where the search of the index starts
+  IndexEntry tag;      // the bits of the hash that an entry of this ID carries
+};
+PosterLookup start_lookup(const PosterTable& table, const ShortText& id);
+
+/// Counts a message for the poster with the looked-up `ID`, adding the poster
+/// if new. Gives the poster_number (1..10,000), or 0 when the `ID` is new and the
+/// table full: then nothing changes. `hn` is read only for a new poster.
+int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
+                       std::string_view hn, bool is_reply, const DateStamp& stamp,
+                       DayNumber day_number);
+
+/// How many index slots a lookup of `id` looks at before it finds the poster or
+/// an empty slot: 1 when the poster stands in the slot of its hash.
+int index_probe_length(const PosterTable& table, const ShortText& id);
 
 }  // namespace bdtally

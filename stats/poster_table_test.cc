@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,8 +13,13 @@
 namespace bdtally {
 namespace {
 
-OwnedPosterTable new_table() {
-  OwnedPosterTable table(create_poster_table());
+// A run draws its key afresh; tests take fixed ones, so that each failure can be
+// made again.
+constexpr SipKey kKey = {0x0706050403020100u, 0x0F0E0D0C0B0A0908u};
+constexpr SipKey kOtherKey = {0x9E3779B97F4A7C15u, 0xD1B54A32D192ED03u};
+
+OwnedPosterTable new_table(const SipKey& key = kKey) {
+  OwnedPosterTable table(create_poster_table(key));
   EXPECT_NE(nullptr, table);
   return table;
 }
@@ -24,7 +31,8 @@ MessageDay day_of(int yy, int month, int day) {
 
 int add(PosterTable& table, std::string_view id, bool is_reply = false,
         MessageDay day = day_of(97, 5, 12), std::string_view hn = " hn") {
-  return find_or_add_poster(table, id, hn, is_reply, day.stamp, day.day_number);
+  return find_or_add_poster(table, start_lookup(table, short_text(id)), hn, is_reply,
+                            day.stamp, day.day_number);
 }
 
 TEST(PosterTableTest, IdentityIsTheExactBytes) {
@@ -98,34 +106,36 @@ TEST(PosterTableTest, FullTableCountsKnownPostersOnly) {
   EXPECT_EQ(1, table->records[0].reply_count);
 }
 
-// The plain way to find a poster: look at every record from the first.
-int linear_find(const PosterTable& table, std::string_view id) {
-  for (int i = 0; i < table.poster_count; ++i) {
-    if (table.records[i].ID.view() == id) return i + 1;
-  }
-  return 0;
-}
-
-TEST(PosterTableTest, IndexFindsWhatALinearScanFinds) {
+TEST(PosterTableTest, IndexFindsWhatAMapFinds) {
   OwnedPosterTable table = new_table();
   std::mt19937 random(3);
   std::vector<std::string> ids;
   for (int i = 0; i < 12000; ++i) {
-    // Short IDs of few letters collide often, in the hash and in their bytes.
+    // Short IDs of few letters collide often, in the hash and in their bytes;
+    // some run past 30 bytes, where only the first 30 count.
     std::string id;
     int length = random() % 6;
     for (int k = 0; k < length; ++k) id += static_cast<char>('a' + random() % 4);
-    ids.push_back(id + std::to_string(i % 9000));
+    id += std::to_string(i % 9000);
+    if (i % 50 == 0) id += std::string(30, 'z');
+    ids.push_back(id);
   }
+  // The reference: poster numbers by the first 30 bytes of the ID.
+  std::map<std::string, int> numbers;
   std::vector<std::int64_t> counts(kPosterCapacity + 1);
   for (int message = 0; message < 200000; ++message) {
     // Skewed activity with a long tail, as on a real board.
     std::size_t pick =
         static_cast<std::size_t>(ids.size() * std::pow(random() / 4294967296.0, 3));
     const std::string& id = ids[pick];
-    int expected = linear_find(*table, id);
-    if (expected == 0 && table->poster_count < kPosterCapacity) {
-      expected = table->poster_count + 1;
+    std::string key = id.substr(0, kTextBytes);
+    int expected = 0;
+    auto known = numbers.find(key);
+    if (known != numbers.end()) {
+      expected = known->second;
+    } else if (numbers.size() < static_cast<std::size_t>(kPosterCapacity)) {
+      expected = static_cast<int>(numbers.size()) + 1;
+      numbers[key] = expected;
     }
     int got = add(*table, id);
     ASSERT_EQ(expected, got) << "message " << message << " id " << id;
@@ -135,6 +145,47 @@ TEST(PosterTableTest, IndexFindsWhatALinearScanFinds) {
   for (int i = 0; i < table->poster_count; ++i) {
     ASSERT_EQ(counts[i + 1], table->records[i].post_count);
   }
+}
+
+double mean_probe_length(const std::vector<std::string>& ids, const SipKey& key) {
+  OwnedPosterTable table = new_table(key);
+  for (const std::string& id : ids) add(*table, id);
+  double probes = 0;
+  for (const std::string& id : ids) probes += index_probe_length(*table, short_text(id));
+  return probes / static_cast<double>(ids.size());
+}
+
+// IDs as hosts hand them out, and IDs that differ only in their last bytes, must
+// spread over the index as well as any: a lookup looks at fewer than two slots.
+TEST(PosterTableTest, IdsOfOneShapeSpreadOverTheIndex) {
+  std::vector<std::string> numbered;
+  std::vector<std::string> shared_six;
+  for (int i = 0; i < kPosterCapacity; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "ZEL%05d", i + 1);
+    numbered.push_back(id);
+    shared_six.push_back(std::string("ZELNET") + static_cast<char>(0x21 + i / 100) +
+                         static_cast<char>(0x21 + i % 100));
+  }
+  for (const SipKey& key : {kKey, kOtherKey, SipKey{}}) {
+    EXPECT_LT(mean_probe_length(numbered, key), 2.0) << key.k0;
+    EXPECT_LT(mean_probe_length(shared_six, key), 2.0) << key.k0;
+  }
+}
+
+// Someone who knew the key could choose IDs that all start their lookup in one
+// slot. Under another key the same IDs spread like any others, which is why each
+// run draws its own.
+TEST(PosterTableTest, IdsChosenForOneKeyDoNotCrowdUnderAnother) {
+  OwnedPosterTable probe = new_table(kKey);
+  std::uint32_t target = start_lookup(*probe, short_text("seed")).slot;
+  std::vector<std::string> crowd;
+  for (int i = 0; crowd.size() < 200; ++i) {
+    std::string id = "x" + std::to_string(i);
+    if (start_lookup(*probe, short_text(id)).slot == target) crowd.push_back(id);
+  }
+  EXPECT_GT(mean_probe_length(crowd, kKey), 50.0);
+  EXPECT_LT(mean_probe_length(crowd, kOtherKey), 2.0);
 }
 
 }  // namespace

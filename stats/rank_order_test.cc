@@ -9,7 +9,7 @@ namespace bdtally {
 namespace {
 
 std::vector<int> rank_of(const std::vector<std::int64_t>& post_counts) {
-  OwnedPosterTable table(create_poster_table());
+  OwnedPosterTable table(create_poster_table({}));
   table->poster_count = static_cast<int>(post_counts.size());
   for (std::size_t i = 0; i < post_counts.size(); ++i) {
     table->records[i].post_count = post_counts[i];

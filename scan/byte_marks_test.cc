@@ -1,0 +1,94 @@
+#include "scan/byte_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bdtally {
+namespace {
+
+// The marks the plain way, a byte at a time, from what each bit means.
+std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
+                                   std::size_t& end) {
+  end = bytes.find(kEndOfText);
+  if (end == std::string::npos) end = bytes.size();
+  std::vector<WordMarks> words(end / 64 + 1, WordMarks{0, 0, 0});
+  for (std::size_t i = 0; i < end; ++i) {
+    std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    WordMarks& m = words[i / 64];
+    char c = bytes[i];
+    if (c == kLf) m.lf |= bit;
+    if (c == kCr) m.cr |= bit;
+    bool line_start = i == 0 || bytes[i - 1] == kLf;
+    bool hiding_cr = c == kCr && (i % 64 == 63 || i + 1 == end || bytes[i + 1] != kLf);
+    if (line_start && (c == opener || hiding_cr)) m.may_open |= bit;
+  }
+  return words;
+}
+
+void expect_marks_as_plain(const std::string& bytes, char opener,
+                           const std::string& name) {
+  std::size_t end = 0;
+  std::vector<WordMarks> expected = plain_marks(bytes, opener, end);
+  // Words past the end stay as they were.
+  const WordMarks kUntouched = {0x5555, 0x6666, 0x7777};
+  std::vector<WordMarks> got(bytes.size() / 64 + 2, kUntouched);
+  ASSERT_EQ(end, mark_bytes(bytes.data(), bytes.size(), opener, got.data())) << name;
+  for (std::size_t w = 0; w < got.size(); ++w) {
+    const WordMarks& want = w < expected.size() ? expected[w] : kUntouched;
+    ASSERT_EQ(want.lf, got[w].lf) << name << ", word " << w;
+    ASSERT_EQ(want.cr, got[w].cr) << name << ", word " << w;
+    ASSERT_EQ(want.may_open, got[w].may_open) << name << ", word " << w;
+  }
+}
+
+TEST(ByteMarksTest, SmallCases) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"opener at the start", "Mab\nMc\n"},
+      {"opener inside a line", "aMb\n"},
+      {"CR LF is no hiding CR", "\r\nM\r\n"},
+      {"a lone CR at a line start", "\rMx\n\r\rM\n"},
+      {"0x1A ends the marks", "M\n\x1AM\n"},
+      {"0x1A first", "\x1A\nM"},
+      {"a word and a byte", std::string(63, 'x') + "\nM"},
+      {"CR at the end of a word", std::string(62, 'x') + "\n\r\nM"},
+  };
+  for (const auto& c : cases) expect_marks_as_plain(c.bytes, 'M', c.name);
+}
+
+// Blocks of every length around whole words, dense in line ends, CRs and the
+// opener, with a 0x1A now and then in a vector's reach or in the tail.
+TEST(ByteMarksTest, AgreesWithTheByteLoopOnRandomBlocks) {
+  std::mt19937 random(13);
+  const char kBytes[] = {'\n', '\r', 'M', 'a', ' ', '\0', '\x8E', '\xFF'};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(static_cast<std::size_t>(random() % 700), 'a');
+    for (char& c : bytes) c = kBytes[random() % sizeof kBytes];
+    if (round % 5 == 0 && !bytes.empty()) bytes[random() % bytes.size()] = kEndOfText;
+    expect_marks_as_plain(bytes, 'M', "round " + std::to_string(round));
+  }
+  std::string block(64 * 1024, 'x');
+  for (std::size_t i = 0; i < block.size(); i += 1 + random() % 90)
+    block[i] = kBytes[random() % 3];
+  expect_marks_as_plain(block, 'M', "a whole block");
+}
+
+TEST(ByteMarksTest, NamesItsVariant) {
+  std::string variant = marking_variant();
+#if defined(BDTALLY_NO_SIMD)
+  EXPECT_EQ("plain", variant);
+#elif defined(BDTALLY_NO_AVX2)
+  EXPECT_EQ("sse2", variant);
+#else
+  EXPECT_TRUE(variant == "avx2" || variant == "sse2") << variant;
+#endif
+}
+
+}  // namespace
+}  // namespace bdtally
