@@ -3,6 +3,7 @@
 //   build-bench/bench/bdtally_perftest bench/data/big.LOG
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,37 @@ void BM_CountLines(benchmark::State& state) {
   set_bytes_processed(state);
 }
 BENCHMARK(BM_CountLines);
+
+void BM_MarkBlocks(benchmark::State& state) {
+  static bdtally::WordMarks marks[bdtally::kBlockBytes / 64 + 1];
+  for (auto _ : state) {
+    std::size_t marked = 0;
+    for (std::size_t at = 0; at < g_log_bytes.size(); at += bdtally::kBlockBytes) {
+      std::size_t size = std::min(bdtally::kBlockBytes, g_log_bytes.size() - at);
+      marked += bdtally::mark_bytes(g_log_bytes.data() + at, size, 'M', marks).size;
+    }
+    benchmark::DoNotOptimize(marked);
+  }
+  set_bytes_processed(state);
+}
+BENCHMARK(BM_MarkBlocks);
+
+void BM_SkipToBlocks(benchmark::State& state) {
+  auto log = std::make_unique<bdtally::LogReader>();
+  for (auto _ : state) {
+    log->start(g_log_bytes, 'M');
+    bdtally::LogPiece piece;
+    std::size_t pieces = 0;
+    for (;;) {
+      log->skip_to_opening_piece();
+      if (!log->read_log_line(piece)) break;
+      ++pieces;
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  set_bytes_processed(state);
+}
+BENCHMARK(BM_SkipToBlocks);
 
 void BM_ReadHeaders(benchmark::State& state) {
   auto log = std::make_unique<bdtally::HeaderReader>();

@@ -1,6 +1,10 @@
 #include "scan/byte_marks.h"
 
 // The vector ways can be left out, to test the others on any machine.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BDTALLY_NO_AVX512) && \
+    !defined(BDTALLY_NO_AVX2) && !defined(BDTALLY_NO_SIMD)
+#define BDTALLY_AVX512 1
+#endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(BDTALLY_NO_AVX2) && \
     !defined(BDTALLY_NO_SIMD)
 #define BDTALLY_AVX2 1
@@ -20,20 +24,42 @@ namespace {
 
 constexpr std::size_t kWordBytes = 64;
 
-// Completes a word's marks from its LF, CR and opener bits. `starts` carries the
-// line start after an LF in the last byte of the word before.
-WordMarks word_marks(std::uint64_t lf, std::uint64_t cr, std::uint64_t opener,
-                     std::uint64_t& starts) {
-  std::uint64_t line_starts = (lf << 1) | starts;
-  starts = lf >> (kWordBytes - 1);
-  std::uint64_t lone_cr = cr & ~(lf >> 1);
-  return {lf, cr, line_starts & (opener | lone_cr)};
-}
+// What marking carries from one word to the next.
+struct Marker {
+  std::uint64_t starts = 1;    // bit 0: the next word begins a line
+  std::size_t line_start = 0;  // where the line that runs into the next word began
+
+  // Completes and stores the marks of word `word` from its LF, CR and opener
+  // bits.
+  void finish(std::uint64_t lf, std::uint64_t cr, std::uint64_t opener, std::size_t word,
+              WordMarks* words) {
+    std::size_t base = word * kWordBytes;
+    std::uint64_t line_starts = (lf << 1) | starts;
+    starts = lf >> (kWordBytes - 1);
+    std::uint64_t lone_cr = cr & ~(lf >> 1);
+    std::uint64_t may_open = line_starts & (opener | lone_cr);
+    // Only the first LF of a word can end a line of 199 bytes or more; its
+    // start is marked, in this word or an earlier one.
+    std::size_t first_lf =
+        base + static_cast<std::size_t>(lowest_bit(lf | (std::uint64_t{1} << 63)));
+    if (lf != 0 && first_lf - line_start >= kPieceBytes) {
+      std::uint64_t bit = std::uint64_t{1} << (line_start % kWordBytes);
+      if (line_start >= base) {
+        may_open |= bit;
+      } else {
+        words[line_start / kWordBytes].may_open |= bit;
+      }
+    }
+    line_start =
+        lf != 0 ? base + static_cast<std::size_t>(highest_bit(lf | 1)) + 1 : line_start;
+    words[word] = {lf, cr, may_open};
+  }
+};
 
 // The last, partial word and the word that holds a 0x1A, a byte at a time.
 // Gives the end of the marked bytes.
 std::size_t mark_tail(const char* bytes, std::size_t at, std::size_t size, char opener,
-                      std::uint64_t starts, WordMarks* words) {
+                      Marker& marker, WordMarks* words) {
   std::uint64_t lf = 0;
   std::uint64_t cr = 0;
   std::uint64_t op = 0;
@@ -46,24 +72,26 @@ std::size_t mark_tail(const char* bytes, std::size_t at, std::size_t size, char 
     if (c == kCr) cr |= bit;
     if (c == opener) op |= bit;
     if (at % kWordBytes == kWordBytes - 1) {
-      words[word++] = word_marks(lf, cr, op, starts);
+      marker.finish(lf, cr, op, word++, words);
       lf = cr = op = 0;
     }
   }
   // The word of the end, whose bytes past it are no bytes of the block.
-  words[word] = word_marks(lf, cr, op, starts);
+  marker.finish(lf, cr, op, word, words);
   return at;
 }
 
+// Each vector way marks whole words up to the word that holds a 0x1A and gives
+// the bytes it marked.
+
 #if defined(BDTALLY_SSE2)
-// Whole words, 16 bytes at a time, up to the word that holds a 0x1A. Gives the
-// bytes marked.
 std::size_t mark_words_sse2(const char* bytes, std::size_t size, char opener,
-                            std::uint64_t& starts, WordMarks* words) {
+                            Marker& state, WordMarks* words) {
   const __m128i lf = _mm_set1_epi8(kLf);
   const __m128i cr = _mm_set1_epi8(kCr);
   const __m128i eot = _mm_set1_epi8(kEndOfText);
   const __m128i op = _mm_set1_epi8(opener);
+  Marker marker = state;
   std::size_t at = 0;
   for (; at + kWordBytes <= size; at += kWordBytes) {
     std::uint64_t lf_bits = 0;
@@ -83,22 +111,23 @@ std::size_t mark_words_sse2(const char* bytes, std::size_t size, char opener,
       op_bits |= bits(_mm_cmpeq_epi8(v, op));
     }
     if (_mm_movemask_epi8(any_eot) != 0) break;
-    words[at / kWordBytes] = word_marks(lf_bits, cr_bits, op_bits, starts);
+    marker.finish(lf_bits, cr_bits, op_bits, at / kWordBytes, words);
   }
+  state = marker;
   return at;
 }
 #endif
 
 #if defined(BDTALLY_AVX2)
-// The same with 32-byte vectors, for processors that have them.
 __attribute__((target("avx2"))) std::size_t mark_words_avx2(const char* bytes,
                                                             std::size_t size, char opener,
-                                                            std::uint64_t& starts,
+                                                            Marker& state,
                                                             WordMarks* words) {
   const __m256i lf = _mm256_set1_epi8(kLf);
   const __m256i cr = _mm256_set1_epi8(kCr);
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
   const __m256i op = _mm256_set1_epi8(opener);
+  Marker marker = state;
   std::size_t at = 0;
   for (; at + kWordBytes <= size; at += kWordBytes) {
     __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
@@ -113,8 +142,9 @@ __attribute__((target("avx2"))) std::size_t mark_words_avx2(const char* bytes,
           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, c)));
       return (std::uint64_t{h} << 32) | l;
     };
-    words[at / kWordBytes] = word_marks(bits(lf), bits(cr), bits(op), starts);
+    marker.finish(bits(lf), bits(cr), bits(op), at / kWordBytes, words);
   }
+  state = marker;
   return at;
 }
 
@@ -124,22 +154,60 @@ bool has_avx2() {
 }
 #endif
 
+#if defined(BDTALLY_AVX512)
+// A word in one vector, compared straight into bit masks.
+__attribute__((target("avx512bw"))) std::size_t mark_words_avx512(
+    const char* bytes, std::size_t size, char opener, Marker& state, WordMarks* words) {
+  const __m512i lf = _mm512_set1_epi8(kLf);
+  const __m512i cr = _mm512_set1_epi8(kCr);
+  const __m512i eot = _mm512_set1_epi8(kEndOfText);
+  const __m512i op = _mm512_set1_epi8(opener);
+  Marker marker = state;
+  std::size_t at = 0;
+  for (; at + kWordBytes <= size; at += kWordBytes) {
+    __m512i v = _mm512_loadu_si512(bytes + at);
+    if (_mm512_cmpeq_epi8_mask(v, eot) != 0) break;
+    marker.finish(_mm512_cmpeq_epi8_mask(v, lf), _mm512_cmpeq_epi8_mask(v, cr),
+                  _mm512_cmpeq_epi8_mask(v, op), at / kWordBytes, words);
+  }
+  state = marker;
+  return at;
+}
+
+bool has_avx512() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has;
+}
+#endif
+
 }  // namespace
 
-std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
+MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words) {
   std::size_t at = 0;
-  std::uint64_t starts = 1;  // the first byte starts a line
-#if defined(BDTALLY_AVX2)
-  at = has_avx2() ? mark_words_avx2(bytes, size, opener, starts, words)
-                  : mark_words_sse2(bytes, size, opener, starts, words);
+  Marker marker;
+#if defined(BDTALLY_AVX512)
+  if (has_avx512()) {
+    at = mark_words_avx512(bytes, size, opener, marker, words);
+  } else if (has_avx2()) {
+    at = mark_words_avx2(bytes, size, opener, marker, words);
+  } else {
+    at = mark_words_sse2(bytes, size, opener, marker, words);
+  }
+#elif defined(BDTALLY_AVX2)
+  at = has_avx2() ? mark_words_avx2(bytes, size, opener, marker, words)
+                  : mark_words_sse2(bytes, size, opener, marker, words);
 #elif defined(BDTALLY_SSE2)
-  at = mark_words_sse2(bytes, size, opener, starts, words);
+  at = mark_words_sse2(bytes, size, opener, marker, words);
 #endif
-  return mark_tail(bytes, at, size, opener, starts, words);
+  std::size_t end = mark_tail(bytes, at, size, opener, marker, words);
+  return {end, marker.line_start};
 }
 
 const char* marking_variant() {
+#if defined(BDTALLY_AVX512)
+  if (has_avx512()) return "avx512";
+#endif
 #if defined(BDTALLY_AVX2)
   return has_avx2() ? "avx2" : "sse2";
 #elif defined(BDTALLY_SSE2)

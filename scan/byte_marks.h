@@ -9,6 +9,10 @@
 
 namespace bdtally {
 
+/// Longest piece of a line, its LF included; the rest of a longer line comes as
+/// further pieces.
+inline constexpr std::size_t kPieceBytes = 199;
+
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
 inline constexpr char kEndOfText = '\x1A';
@@ -17,22 +21,60 @@ inline constexpr char kEndOfText = '\x1A';
 struct WordMarks {
   std::uint64_t lf;
   std::uint64_t cr;
-  /// Starts of lines (the first byte, and every byte after an LF) that hold the
-  /// opener, or a CR that no LF follows, which is dropped and may hide the opener
-  /// behind it. A CR in the last byte of a word counts as such a CR.
+  /// Starts of lines (the first byte, and every byte after an LF) that need a
+  /// closer look: those that hold the opener, or a CR that no LF follows, which
+  /// is dropped and may hide the opener behind it (a CR in the last byte of a
+  /// word counts as such a CR), and those of lines of 199 bytes or more before
+  /// their LF, which may be cut into several pieces.
   std::uint64_t may_open;
 };
 
+/// What mark_bytes found.
+struct MarkedBlock {
+  std::size_t size;       // the bytes before the first 0x1A, or all of them
+  std::size_t last_line;  // where the last line starts: `size` after a final LF
+};
+
 /// Marks bytes[0, size) in words[0, size / 64], up to the first 0x1A, which
-/// ends a log read as text: neither it nor anything after it is marked. Gives
-/// the number of bytes before it, or `size` when there is none. The bits of
-/// bytes past that end are 0 in its word; later words are not written.
+/// ends a log read as text: neither it nor anything after it is marked. The
+/// bits of bytes past that end are 0 in its word; later words are not written.
+/// The last line, which no LF ends, is no long line here, however long.
 /// REQUIRES: words has room for size / 64 + 1 words.
-std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
+MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words);
 
-/// Which way mark_bytes works on this build and processor: "avx2", "sse2" or
-/// "plain".
+/// Which way mark_bytes works on this build and processor: "avx512", "avx2",
+/// "sse2" or "plain".
 const char* marking_variant();
+
+/// The lowest and the highest set bit of a word of marks. REQUIRES: bits != 0.
+inline int lowest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(bits);
+#else
+  int n = 0;
+  while ((bits & 1) == 0) bits >>= 1, ++n;
+  return n;
+#endif
+}
+
+inline int highest_bit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(bits);
+#else
+  int n = 63;
+  while ((bits >> n) == 0) --n;
+  return n;
+#endif
+}
+
+/// The set bits of a word, counted in the word itself: the processors the tool
+/// is built for need not have an instruction for it.
+inline int count_bits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
 
 }  // namespace bdtally

@@ -11,9 +11,10 @@ namespace {
 
 // The marks the plain way, a byte at a time, from what each bit means.
 std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
-                                   std::size_t& end) {
-  end = bytes.find(kEndOfText);
+                                   MarkedBlock& block) {
+  std::size_t end = bytes.find(kEndOfText);
   if (end == std::string::npos) end = bytes.size();
+  block = {end, 0};
   std::vector<WordMarks> words(end / 64 + 1, WordMarks{0, 0, 0});
   for (std::size_t i = 0; i < end; ++i) {
     std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -22,20 +23,27 @@ std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
     if (c == kLf) m.lf |= bit;
     if (c == kCr) m.cr |= bit;
     bool line_start = i == 0 || bytes[i - 1] == kLf;
+    if (!line_start) continue;
+    block.last_line = i;
     bool hiding_cr = c == kCr && (i % 64 == 63 || i + 1 == end || bytes[i + 1] != kLf);
-    if (line_start && (c == opener || hiding_cr)) m.may_open |= bit;
+    std::size_t lf = bytes.find(kLf, i);
+    bool long_line = lf < end && lf - i >= kPieceBytes;
+    if (c == opener || hiding_cr || long_line) m.may_open |= bit;
   }
+  if (end > 0 && bytes[end - 1] == kLf) block.last_line = end;
   return words;
 }
 
 void expect_marks_as_plain(const std::string& bytes, char opener,
                            const std::string& name) {
-  std::size_t end = 0;
-  std::vector<WordMarks> expected = plain_marks(bytes, opener, end);
+  MarkedBlock want_block;
+  std::vector<WordMarks> expected = plain_marks(bytes, opener, want_block);
   // Words past the end stay as they were.
   const WordMarks kUntouched = {0x5555, 0x6666, 0x7777};
   std::vector<WordMarks> got(bytes.size() / 64 + 2, kUntouched);
-  ASSERT_EQ(end, mark_bytes(bytes.data(), bytes.size(), opener, got.data())) << name;
+  MarkedBlock block = mark_bytes(bytes.data(), bytes.size(), opener, got.data());
+  ASSERT_EQ(want_block.size, block.size) << name;
+  ASSERT_EQ(want_block.last_line, block.last_line) << name;
   for (std::size_t w = 0; w < got.size(); ++w) {
     const WordMarks& want = w < expected.size() ? expected[w] : kUntouched;
     ASSERT_EQ(want.lf, got[w].lf) << name << ", word " << w;
@@ -58,6 +66,10 @@ TEST(ByteMarksTest, SmallCases) {
       {"0x1A first", "\x1A\nM"},
       {"a word and a byte", std::string(63, 'x') + "\nM"},
       {"CR at the end of a word", std::string(62, 'x') + "\n\r\nM"},
+      {"lines of 198, 199 and 300 bytes", std::string(198, 'a') + "\n" +
+                                              std::string(199, 'b') + "\n" +
+                                              std::string(300, 'c') + "\n"},
+      {"a long last line without LF", "x\n" + std::string(300, 'c')},
   };
   for (const auto& c : cases) expect_marks_as_plain(c.bytes, 'M', c.name);
 }
@@ -69,7 +81,12 @@ TEST(ByteMarksTest, AgreesWithTheByteLoopOnRandomBlocks) {
   const char kBytes[] = {'\n', '\r', 'M', 'a', ' ', '\0', '\x8E', '\xFF'};
   for (int round = 0; round < 400; ++round) {
     std::string bytes(static_cast<std::size_t>(random() % 700), 'a');
-    for (char& c : bytes) c = kBytes[random() % sizeof kBytes];
+    // Dense line ends in some rounds, lines long enough to be cut in others.
+    std::size_t kinds = round % 2 ? sizeof kBytes : 64;
+    for (char& c : bytes) {
+      std::size_t kind = random() % kinds;
+      c = kind < sizeof kBytes ? kBytes[kind] : 'a';
+    }
     if (round % 5 == 0 && !bytes.empty()) bytes[random() % bytes.size()] = kEndOfText;
     expect_marks_as_plain(bytes, 'M', "round " + std::to_string(round));
   }
@@ -85,8 +102,10 @@ TEST(ByteMarksTest, NamesItsVariant) {
   EXPECT_EQ("plain", variant);
 #elif defined(BDTALLY_NO_AVX2)
   EXPECT_EQ("sse2", variant);
-#else
+#elif defined(BDTALLY_NO_AVX512)
   EXPECT_TRUE(variant == "avx2" || variant == "sse2") << variant;
+#else
+  EXPECT_TRUE(variant == "avx512" || variant == "avx2" || variant == "sse2") << variant;
 #endif
 }
 

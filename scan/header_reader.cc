@@ -1,6 +1,11 @@
 #include "scan/header_reader.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bdtally {
 namespace {
@@ -42,6 +47,19 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // strtol reads them, but never beyond column 14.
 std::int32_t parse_message_number(std::string_view line) {
   if (line.size() <= kNumberColumn) return 0;
+  if (line.size() >= kNumberColumn + kNumberWidth) {
+    // The usual columns: blanks, then digits.
+    const char* field = line.data() + kNumberColumn;
+    std::size_t at = 0;
+    while (at < kNumberWidth && field[at] == ' ') ++at;
+    std::int32_t value = 0;
+    std::size_t digits = at;
+    for (; digits < kNumberWidth && field[digits] >= '0' && field[digits] <= '9';
+         ++digits) {
+      value = 10 * value + (field[digits] - '0');
+    }
+    if (digits > at) return value;
+  }
   std::string_view field = line.substr(kNumberColumn, kNumberWidth);
   std::size_t at = 0;
   while (at < field.size() && is_space(field[at])) ++at;
@@ -93,6 +111,30 @@ std::string_view keep(std::string_view line, char* buffer) {
   return std::string_view(buffer, line.size());
 }
 
+// The number of bytes before the first blank in the first `limit` bytes of a
+// text, or `limit`; the text may be read up to `readable_end`.
+std::size_t bytes_before_blank(const char* text, std::size_t limit,
+                               const char* readable_end) {
+#if defined(__SSE2__)
+  if (readable_end - text >= 32) {
+    // All 32 bytes at once, without a branch on where the blank stands.
+    const __m128i blank = _mm_set1_epi8(' ');
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+    std::uint64_t blanks =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, blank))) |
+        static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, blank))))
+            << 16;
+    return static_cast<std::size_t>(lowest_bit(blanks | (std::uint64_t{1} << limit)));
+  }
+#else
+  (void)readable_end;
+#endif
+  const void* blank = std::memchr(text, ' ', limit);
+  return blank != nullptr ? static_cast<const char*>(blank) - text : limit;
+}
+
 // Takes the fields from the three lines of a block, each without its last byte.
 // The bytes of the message line may be read up to `readable_end`.
 void parse_header_fields(std::string_view message_line, const char* readable_end,
@@ -104,28 +146,44 @@ void parse_header_fields(std::string_view message_line, const char* readable_end
   if (message_line.size() > kIdColumn) {
     const char* id = message_line.data() + kIdColumn;
     std::size_t rest = message_line.size() - kIdColumn;
-    std::size_t id_limit = rest < kTextBytes ? rest : kTextBytes;
-    const void* blank = std::memchr(id, ' ', id_limit);
     std::size_t id_size =
-        blank != nullptr ? static_cast<const char*>(blank) - id : id_limit;
+        bytes_before_blank(id, rest < kTextBytes ? rest : kTextBytes, readable_end);
     header.ID = short_text(id, id_size, readable_end);
-    header.HN = cut_handle_name(std::string_view(id + id_size, rest - id_size));
+    std::string_view hn = cut_handle_name(std::string_view(id + id_size, rest - id_size));
+    header.HN = short_text(hn.data(), hn.size(), readable_end);
   } else {
     header.ID = ShortText{};
-    header.HN = std::string_view();
+    header.HN = ShortText{};
   }
 
-  header.yy = static_cast<std::uint16_t>(two_digits(time_line, kYearColumn));
-  header.month = static_cast<std::uint8_t>(two_digits(time_line, kMonthColumn));
-  header.day = static_cast<std::uint8_t>(two_digits(time_line, kDayColumn));
-  // A one-digit hour may stand with a leading blank; month and day may not.
-  header.hour =
-      static_cast<std::int16_t>(column(time_line, kHourColumn) == ' '
-                                    ? column(time_line, kHourColumn + 1) - kDigitZero
-                                    : two_digits(time_line, kHourColumn));
+  if (time_line.size() > kHourColumn + 1) {
+    // The usual time line, long enough for every column.
+    auto digits = [&time_line](std::size_t at) {
+      return 10 * (static_cast<unsigned char>(time_line[at]) - kDigitZero) +
+             (static_cast<unsigned char>(time_line[at + 1]) - kDigitZero);
+    };
+    header.yy = static_cast<std::uint16_t>(digits(kYearColumn));
+    header.month = static_cast<std::uint8_t>(digits(kMonthColumn));
+    header.day = static_cast<std::uint8_t>(digits(kDayColumn));
+    // A one-digit hour may stand with a leading blank; month and day may not.
+    int one_digit = static_cast<unsigned char>(time_line[kHourColumn + 1]) - kDigitZero;
+    int two = digits(kHourColumn);
+    header.hour =
+        static_cast<std::int16_t>(time_line[kHourColumn] == ' ' ? one_digit : two);
+  } else {
+    header.yy = static_cast<std::uint16_t>(two_digits(time_line, kYearColumn));
+    header.month = static_cast<std::uint8_t>(two_digits(time_line, kMonthColumn));
+    header.day = static_cast<std::uint8_t>(two_digits(time_line, kDayColumn));
+    // A one-digit hour may stand with a leading blank; month and day may not.
+    header.hour =
+        static_cast<std::int16_t>(column(time_line, kHourColumn) == ' '
+                                      ? column(time_line, kHourColumn + 1) - kDigitZero
+                                      : two_digits(time_line, kHourColumn));
+  }
 
   header.is_reply = subject_line.size() >= kReplyColumn + kReplyMark.size() &&
-                    subject_line.substr(kReplyColumn, kReplyMark.size()) == kReplyMark;
+                    std::memcmp(subject_line.data() + kReplyColumn, kReplyMark.data(),
+                                kReplyMark.size()) == 0;
 }
 
 }  // namespace

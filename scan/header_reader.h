@@ -15,7 +15,7 @@ namespace bdtally {
 struct MessageHeader {
   std::int32_t message_number = 0;  // columns 10..14, up to 99999 kept as read
   ShortText ID;                     // from column 24 up to the first blank
-  std::string_view HN;              // the rest, from that blank on, at most 30 bytes
+  ShortText HN;                     // the rest, from that blank on
   std::uint16_t yy = 0;             // the two-digit year field
   std::uint8_t month = 0;
   std::uint8_t day = 0;
@@ -35,8 +35,7 @@ class HeaderReader {
   /// Reads from `bytes`, which must outlive the reader.
   void start(std::string_view bytes);
 
-  /// Gives the next accepted header block of the log, or false at its end. The
-  /// header's HN stays valid until the next call.
+  /// Gives the next accepted header block of the log, or false at its end.
   bool next_message_header(MessageHeader& header);
 
   /// Whether the log's data ended early because a read failed.

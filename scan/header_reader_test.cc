@@ -24,7 +24,7 @@ std::vector<Header> headers_of(const std::string& log_bytes) {
   std::vector<Header> headers;
   MessageHeader header;
   while (log->next_message_header(header)) {
-    headers.push_back({header, std::string(header.HN)});
+    headers.push_back({header, std::string(header.HN.view())});
   }
   return headers;
 }

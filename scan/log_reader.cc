@@ -8,36 +8,6 @@ namespace {
 
 constexpr std::size_t kWordBytes = 64;
 
-int lowest_bit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(bits);
-#else
-  int n = 0;
-  while ((bits & 1) == 0) bits >>= 1, ++n;
-  return n;
-#endif
-}
-
-int highest_bit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return 63 - __builtin_clzll(bits);
-#else
-  int n = 63;
-  while ((bits >> n) == 0) --n;
-  return n;
-#endif
-}
-
-int count_bits(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_popcountll(bits);
-#else
-  int n = 0;
-  for (; bits != 0; bits &= bits - 1) ++n;
-  return n;
-#endif
-}
-
 // The position of set bit number k, counted from 0 at the lowest.
 // REQUIRES: k < count_bits(bits).
 int select_bit(std::uint64_t bits, int k) {
@@ -95,27 +65,18 @@ bool LogReader::next_window() {
     if (memory_.empty()) data_ended_ = true;
   }
   // In text mode a 0x1A ends the file: whatever follows is never read.
-  window_size_ = mark_bytes(window_, got, opener_, marks_);
+  MarkedBlock marked = mark_bytes(window_, got, opener_, marks_);
+  window_size_ = marked.size;
+  last_line_ = marked.last_line;
   if (window_size_ < got) data_ended_ = true;
-  // The end is marked as a line end, and as a line to look at when a line starts
-  // there, so that every search stops at it.
+  // The end is marked as a line end and as a line to look at, so that every
+  // search stops at it.
   WordMarks& end = marks_[window_size_ / kWordBytes];
   std::uint64_t end_bit = std::uint64_t{1} << (window_size_ % kWordBytes);
   end.cr |= end_bit;
-  if (window_size_ != 0 && window_[window_size_ - 1] == kLf) end.may_open |= end_bit;
+  end.may_open |= end_bit;
   next_ = 0;
   return window_size_ != 0;
-}
-
-// The first CR or LF at or after `from`, or the window's size.
-std::size_t LogReader::next_line_end(std::size_t from) const {
-  std::size_t word = from / kWordBytes;
-  std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
-  while (bits == 0) {
-    ++word;
-    bits = marks_[word].lf | marks_[word].cr;
-  }
-  return word * kWordBytes + lowest_bit(bits);
 }
 
 // The first byte at or after `from` that is not a CR, or the window's size.
@@ -159,33 +120,6 @@ bool LogReader::find_piece_end(std::size_t from, std::size_t& end) const {
   return false;
 }
 
-bool LogReader::whole_line_at(std::size_t at, WholeLine& line) const {
-  if (at >= window_size_) return false;
-  std::size_t end = next_line_end(at);
-  if (end >= window_size_ || end - at >= kPieceBytes) return false;
-  std::size_t next;
-  if (window_[end] == kLf) {
-    next = end + 1;
-  } else if (end + 1 < window_size_ && window_[end + 1] == kLf) {
-    next = end + 2;
-  } else {
-    return false;
-  }
-  line.text = std::string_view(window_ + at, end - at);
-  line.readable_end = window_ + window_size_;
-  line.next = next;
-  return true;
-}
-
-std::size_t LogReader::line_start() const {
-  return at_line_start_ && next_ < window_size_ ? next_ : kNoLineStart;
-}
-
-void LogReader::pass_whole_lines(std::size_t next) {
-  next_ = next;
-  at_line_start_ = true;
-}
-
 // The general way, run by run between line ends: for a piece that crosses the
 // end of a window, is cut at 199 bytes, or holds CR bytes that must go.
 bool LogReader::assemble_piece(LogPiece& piece) {
@@ -227,29 +161,14 @@ bool LogReader::read_log_line(LogPiece& piece) {
 }
 
 // From the line start `from`, the first line start at or after it that needs a
-// closer look: a line that may open a block, a line too long to be one piece,
-// whose later pieces are tried on their own, or the last line of the window,
-// which may run on into the next. The window's size when every line of it has
-// been passed.
+// closer look (see WordMarks), or the last line of the window, which may run on
+// into the next. The window's size when every line of it has been passed.
 std::size_t LogReader::skip_lines(std::size_t from) const {
   std::size_t word = from / kWordBytes;
-  std::size_t line = from;  // where the line that runs into this word began
-  std::uint64_t mask = bits_from(from);
-  for (;;) {
-    const WordMarks& m = marks_[word];
-    std::uint64_t lf = m.lf & mask;
-    if (lf != 0) {
-      // Only the first LF of a word can end a line of 199 bytes or more.
-      std::size_t first_lf = word * kWordBytes + lowest_bit(lf);
-      if (first_lf - line >= kPieceBytes) return line;
-      line = word * kWordBytes + highest_bit(lf) + 1;
-    }
-    std::uint64_t found = m.may_open & mask;
-    if (found != 0) return word * kWordBytes + lowest_bit(found);
-    if ((word + 1) * kWordBytes > window_size_) return line;
-    mask = ~std::uint64_t{0};
-    ++word;
-  }
+  std::uint64_t bits = marks_[word].may_open & bits_from(from);
+  while (bits == 0) bits = marks_[++word].may_open;
+  std::size_t at = word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
+  return at == window_size_ ? last_line_ : at;
 }
 
 // Passes over the pieces from the reader's place on, one at a time, while they

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -13,9 +14,6 @@
 
 namespace bdtally {
 
-/// Longest piece of a line, its LF included; the rest of a longer line comes as
-/// further pieces.
-inline constexpr std::size_t kPieceBytes = 199;
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
 /// One piece, its CR bytes dropped.
@@ -59,7 +57,9 @@ class LogReader {
 
   /// Where the next piece starts in the window when it starts a line, else
   /// kNoLineStart.
-  std::size_t line_start() const;
+  std::size_t line_start() const {
+    return at_line_start_ && next_ < window_size_ ? next_ : kNoLineStart;
+  }
 
   /// The whole line that starts at `at` (from line_start(), or the `next` of
   /// another whole line), if it is one; false when it must be read piece by
@@ -68,7 +68,10 @@ class LogReader {
 
   /// Moves past whole lines: `next` is the `next` of the last of them. The pieces
   /// given before stay valid.
-  void pass_whole_lines(std::size_t next);
+  void pass_whole_lines(std::size_t next) {
+    next_ = next;
+    at_line_start_ = true;
+  }
 
   /// Whether the data ended early because a read failed.
   bool read_failed() const { return read_failed_; }
@@ -91,6 +94,7 @@ class LogReader {
   char opener_ = 0;               // the first byte of the pieces sought
   const char* window_ = nullptr;  // the block being read
   std::size_t window_size_ = 0;
+  std::size_t last_line_ = 0;  // where the window's last line starts
   std::size_t next_ = 0;       // first byte of the window not yet read
   bool at_line_start_ = true;  // the last piece read ended its line
   bool data_ended_ = false;    // no further block: end of file, 0x1A or read error
@@ -101,5 +105,45 @@ class LogReader {
   char assembled_[kPieceBytes];  // a piece that crossed a block or lost CR bytes
   char block_[kBlockBytes];
 };
+
+// Inline: the reader is asked for three whole lines for every header block.
+inline std::size_t LogReader::next_line_end(std::size_t from) const {
+  std::size_t word = from / 64;
+  std::uint64_t bits =
+      (marks_[word].lf | marks_[word].cr) & (~std::uint64_t{0} << (from % 64));
+  // Most lines end in this word or the next: choose between the two without a
+  // branch, which line lengths would make hard to foretell.
+  if (word + 1 < kMarkWords) {
+    std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
+    std::size_t base = bits != 0 ? word * 64 : word * 64 + 64;
+    std::uint64_t found = bits != 0 ? bits : next_bits;
+    if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
+    word += 1;
+    bits = 0;
+  }
+  while (bits == 0) {
+    ++word;
+    bits = marks_[word].lf | marks_[word].cr;
+  }
+  return word * 64 + static_cast<std::size_t>(lowest_bit(bits));
+}
+
+inline bool LogReader::whole_line_at(std::size_t at, WholeLine& line) const {
+  if (at >= window_size_) return false;
+  std::size_t end = next_line_end(at);
+  if (end >= window_size_ || end - at >= kPieceBytes) return false;
+  std::size_t next;
+  if (window_[end] == kLf) {
+    next = end + 1;
+  } else if (end + 1 < window_size_ && window_[end + 1] == kLf) {
+    next = end + 2;
+  } else {
+    return false;
+  }
+  line.text = std::string_view(window_ + at, end - at);
+  line.readable_end = window_ + window_size_;
+  line.next = next;
+  return true;
+}
 
 }  // namespace bdtally

@@ -1,5 +1,6 @@
 #include "scan/run_driver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,16 +28,27 @@ void write_usage(TextOut& out) {
   write_line(out, kUsageLine.bytes);
 }
 
-// Progress goes out a line at a time, as it happens.
+// The first and the last progress line go out at once.
 void write_progress(TextOut& progress, std::string_view bytes) {
   write_line(progress, bytes);
   flush(progress);
 }
 
-void write_progress_count(TextOut& progress, std::int64_t count) {
+// Count lines go out when a tenth of a second has passed since the last went:
+// on a fast run a write for each of them would cost more than the counting, and
+// a terminal shows no difference.
+constexpr std::chrono::milliseconds kProgressPause{100};
+
+void write_progress_count(TextOut& progress, std::int64_t count,
+                          std::chrono::steady_clock::time_point& last_flush) {
   put(progress, "  ");
   put_int(progress, count, 4);
-  write_progress(progress, ".");
+  write_line(progress, ".");
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  if (now - last_flush >= kProgressPause) {
+    flush(progress);
+    last_flush = now;
+  }
 }
 
 // The tool's one run, kept off the stack.
@@ -57,13 +69,11 @@ namespace {
 // An accepted header held while the next one is read.
 struct HeldMessage {
   MessageHeader header;
-  ShortText hn;  // reading on may reuse the bytes that header.HN points into
   PosterLookup lookup;
 };
 
 bool read_message(HeaderReader& log, const PosterTable& table, HeldMessage& message) {
   if (!log.next_message_header(message.header)) return false;
-  message.hn = short_text(message.header.HN);
   message.lookup = start_lookup(table, message.header.ID);
   return true;
 }
@@ -88,11 +98,12 @@ struct DateCache {
 
 // The steps for one message, always in this order.
 void take_message(const HeldMessage& message, DateCache& dates, PosterTable& table,
-                  BoardTally& tally, TextOut& progress) {
+                  BoardTally& tally, TextOut& progress,
+                  std::chrono::steady_clock::time_point& last_flush) {
   const MessageHeader& header = message.header;
   count_message(tally);
   if (tally.message_count % kProgressEvery == 0) {
-    write_progress_count(progress, tally.message_count);
+    write_progress_count(progress, tally.message_count, last_flush);
   }
   tally_hour(tally, header.hour);
   const MessageDay& day = dates.of(header);
@@ -100,7 +111,7 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
-  int poster_number = find_or_add_poster(table, message.lookup, message.hn.view(),
+  int poster_number = find_or_add_poster(table, message.lookup, header.HN,
                                          header.is_reply, day.stamp, day.day_number);
   record_milestone(tally, header.message_number, day.stamp, day.day_number,
                    poster_number);
@@ -128,19 +139,30 @@ void tally_and_report(Run& run) {
   BoardTally& tally = run.tally;
   TextOut& progress = run.progress;
   write_progress(progress, kScanning.bytes);
-  // Each message is taken in once the next header has been read: its poster's
-  // record, asked for when its own header was read, has arrived by then, and
-  // reading went on meanwhile instead of waiting for memory. The messages are
-  // still taken in one by one, in the order of the log.
-  HeldMessage held[2];
+  std::chrono::steady_clock::time_point last_flush = std::chrono::steady_clock::now();
+  // A message is taken in once the next two headers have been read: its index
+  // entry, asked for when its header was read, and then its poster's record
+  // have arrived by then, and reading went on meanwhile instead of waiting for
+  // memory. The messages are still taken in one by one, in the order of the log.
+  constexpr int kHeld = 3;
+  HeldMessage held[kHeld];
   DateCache dates;
-  int at = 0;
-  bool have = read_message(log, table, held[at]);
-  while (have) {
-    bool more = read_message(log, table, held[1 - at]);
-    take_message(held[at], dates, table, tally, progress);
-    at = 1 - at;
-    have = more;
+  int count = 0;  // messages held
+  int first = 0;  // the oldest of them
+  bool more = true;
+  for (;;) {
+    while (more && count < kHeld) {
+      HeldMessage& next = held[(first + count) % kHeld];
+      more = read_message(log, table, next);
+      if (more) {
+        if (count > 0) fetch_record(table, held[(first + count - 1) % kHeld].lookup);
+        ++count;
+      }
+    }
+    if (count == 0) break;
+    take_message(held[first], dates, table, tally, progress, last_flush);
+    first = (first + 1) % kHeld;
+    --count;
   }
   build_rank_order(table, run.order);
   write_progress(progress, kWriting.bytes);

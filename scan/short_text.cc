@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bdtally {
 
 static_assert(offsetof(ShortText, size) == kTextBytes, "the size follows the bytes");
@@ -15,20 +19,23 @@ ShortText short_text(std::string_view text) {
 }
 
 ShortText short_text(const char* bytes, std::size_t size, const char* readable_end) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__)
   if (readable_end - bytes >= static_cast<std::ptrdiff_t>(sizeof(ShortText))) {
-    // Whole words, and the bytes past the end masked off: byte i of a word is
-    // its bits 8i to 8i + 7.
-    std::uint64_t words[4];
-    std::memcpy(words, bytes, sizeof words);
-    for (std::size_t i = 0; i < 4; ++i) {
-      std::size_t kept = size > 8 * i ? size - 8 * i : 0;
-      if (kept < 8) words[i] &= (std::uint64_t{1} << (8 * kept)) - 1;
-    }
-    // The size in byte 30, after the text's 30 bytes; byte 31 stays 0.
-    words[3] |= std::uint64_t{size} << (8 * (kTextBytes - 24));
+    // The 32 bytes at once, those past the end masked off, the size in byte 30:
+    // in registers and stored whole, as the text is read back.
+    const __m128i index_low =
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i index_high =
+        _mm_setr_epi8(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m128i n = _mm_set1_epi8(static_cast<char>(size));
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+    low = _mm_and_si128(low, _mm_cmpgt_epi8(n, index_low));
+    high = _mm_and_si128(high, _mm_cmpgt_epi8(n, index_high));
+    high = _mm_insert_epi16(high, static_cast<int>(size), 7);
     ShortText text;
-    std::memcpy(&text, words, sizeof text);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&text), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&text) + 1, high);
     return text;
   }
 #else

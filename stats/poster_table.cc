@@ -67,14 +67,23 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
   PosterLookup lookup = {id, static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
                          static_cast<IndexEntry>(hash << kIndexPositionBits)};
 #if defined(__GNUC__)
-  IndexEntry entry = table.index[lookup.slot];
-  if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
+  __builtin_prefetch(&table.index[lookup.slot]);
 #endif
   return lookup;
 }
 
+void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
+#if defined(__GNUC__)
+  IndexEntry entry = table.index[lookup.slot];
+  if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
+#else
+  (void)table;
+  (void)lookup;
+#endif
+}
+
 int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
-                       std::string_view hn, bool is_reply, const DateStamp& stamp,
+                       const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number) {
   std::uint32_t slot = slot_of(table, lookup, nullptr);
   IndexEntry entry = table.index[slot];
@@ -96,7 +105,7 @@ int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
   int position = table.poster_count++;
   PosterRecord& record = table.records[position];
   record.ID = lookup.id;
-  record.HN = short_text(hn);
+  record.HN = hn;
   record.post_count = 1;
   record.reply_count = is_reply ? 1 : 0;
   record.first_post_day = day_number;

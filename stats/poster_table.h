@@ -62,21 +62,23 @@ using OwnedPosterTable = std::unique_ptr<PosterTable, PosterTableDeleter>;
 /// Empties the table for another run.
 void clear_poster_table(PosterTable& table);
 
-/// A lookup in two steps. start_lookup hashes the ID and asks for the index
-/// entry and the record that the lookup will read; find_or_add_poster, called a
-/// little later, finds them at hand instead of waiting for them.
+/// A lookup in steps, so that memory is asked for well before it is needed:
+/// start_lookup hashes the ID and asks for its index entry, fetch_record a little
+/// later for the record that entry names, and find_or_add_poster, later still,
+/// finds both at hand instead of waiting for them.
 struct PosterLookup {
   ShortText id;
   std::uint32_t slot;  // where the search of the index starts
   IndexEntry tag;      // the bits of the hash that an entry of this ID carries
 };
 PosterLookup start_lookup(const PosterTable& table, const ShortText& id);
+void fetch_record(const PosterTable& table, const PosterLookup& lookup);
 
 /// Counts a message for the poster with the looked-up `ID`, adding the poster
 /// if new. Gives the poster_number (1..10,000), or 0 when the `ID` is new and the
-/// table full: then nothing changes. `hn` is read only for a new poster.
+/// table full: then nothing changes. `hn` is kept for a new poster.
 int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
-                       std::string_view hn, bool is_reply, const DateStamp& stamp,
+                       const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number);
 
 /// How many index slots a lookup of `id` looks at before it finds the poster or
