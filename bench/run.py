@@ -95,11 +95,16 @@ def medians(commands, runs):
 
 
 def peak_rss(shell_command):
-    """Peak resident memory in KiB of the command that GNU time wraps in it: a
-    child forked from this Python would count the interpreter's own pages."""
-    result = subprocess.run(["sh", "-c", shell_command], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, check=True)
-    return int(result.stderr.split()[-1])
+    """Peak resident memory in KiB of the command that GNU time wraps in it (a
+    child forked from this Python would count the interpreter's own pages), the
+    least of three runs: where the system places the program's pieces moves the
+    figure by a few hundred KiB from run to run."""
+    peaks = []
+    for _ in range(3):
+        result = subprocess.run(["sh", "-c", shell_command], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=True)
+        peaks.append(int(result.stderr.split()[-1]))
+    return min(peaks)
 
 
 def instructions_per_byte(bdtally, path):
@@ -168,7 +173,11 @@ def main():
     if not os.path.exists(GNU_TIME):
         print("peak RSS: needs %s (apt-get install time)" % GNU_TIME)
     else:
-        time_it = "%s -f %%M %s" % (GNU_TIME, bdtally)
+        # Without address randomisation where setarch can turn it off.
+        fixed = ""
+        if shutil.which("setarch") and subprocess.run(["setarch", "-R", "true"]).returncode == 0:
+            fixed = "setarch -R "
+        time_it = "%s%s -f %%M %s" % (fixed, GNU_TIME, bdtally)
         rss = {entry[0]: peak_rss("%s %s" % (time_it, path_of(entry)))
                for entry in ID_LOGS + SHAPE_LOGS + [ONE_MESSAGE]}
         worst = max(rss, key=rss.get)
