@@ -87,7 +87,8 @@ void write_summary(const PosterTable& table, const BoardTally& tally, TextOut& o
 
 void write_ranking_row(int place, const PosterRecord& poster, DayNumber latest_day,
                        TextOut& out) {
-  // The share goes through single precision, as the tool always computed it.
+  // The share is held in single precision before it is printed: the digit
+  // printed can depend on it.
   float reply_share = static_cast<float>(static_cast<double>(poster.reply_count) /
                                          static_cast<double>(poster.post_count) * 100.0);
   std::int32_t poster_elapsed_days = latest_day - poster.first_post_day + 1;
@@ -126,10 +127,19 @@ void write_ranking(const PosterTable& table, const BoardTally& tally,
 }
 
 // Each row of counts begins with the blank that ends its heading, and the next
-// line end ends it.
+// line end ends it. A count fills its six bytes; one of six digits or more gets
+// a blank before it all the same, so that it never runs into the count before.
 void write_counts(const std::int64_t* counts, int n, TextOut& out) {
+  constexpr std::int64_t kFillsItsField = 100000;
   put(out, " ");
-  for (int i = 0; i < n; ++i) put_int(out, counts[i], kTallyWidth);
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] < kFillsItsField) {
+      put_int(out, counts[i], kTallyWidth);
+    } else {
+      put(out, " ");
+      put_int(out, counts[i], 0);
+    }
+  }
 }
 
 void write_breakdown(const BoardTally& tally, TextOut& out) {

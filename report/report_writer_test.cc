@@ -63,32 +63,51 @@ TEST(ReportWriterTest, WorkedRankingRow) {
             board.row("abc", " Foo", 8, 1, day_of(97, 1, 1), day_of(97, 1, 10)));
 }
 
+// Whole rows, each worked out by hand: the share rounds half to even (1 in 8 is
+// 12, 3 in 8 is 38), and the posts per day count to the period's last day.
 TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
   const struct {
     std::int64_t posts;
     std::int64_t replies;
     int days;  // from the first post to the period's end, both included
-    const char* counts_and_share;
-    const char* per_day;
+    std::string row;
   } cases[] = {
-      {3, 1, 3, "   3 (   2/   1/ 33)", "  1.000"},
-      {3, 2, 3, "   3 (   1/   2/ 67)", "  1.000"},
-      {8, 1, 1, "   8 (   7/   1/ 12)", "  8.000"},
-      {8, 3, 1, "   8 (   5/   3/ 38)", "  8.000"},
-      {2, 1, 1, "   2 (   1/   1/ 50)", "  2.000"},
-      {5, 0, 1, "   5 (   5/   0/  0)", "  5.000"},
-      {5, 5, 1, "   5 (   0/   5/100)", "  5.000"},
-      {1, 0, 16, "   1 (   1/   0/  0)", "  0.062"},
-      {7, 0, 16, "   7 (   7/   0/  0)", "  0.438"},
-      {1, 0, 3, "   1 (   1/   0/  0)", "  0.333"},
+      {3, 1, 3,
+       "   1  abc      Foo                3 (   2/   1/ 33) 97.01.01(" + kWednesday +
+           ")    3   1.000"},
+      {3, 2, 3,
+       "   1  abc      Foo                3 (   1/   2/ 67) 97.01.01(" + kWednesday +
+           ")    3   1.000"},
+      {8, 1, 1,
+       "   1  abc      Foo                8 (   7/   1/ 12) 97.01.01(" + kWednesday +
+           ")    1   8.000"},
+      {8, 3, 1,
+       "   1  abc      Foo                8 (   5/   3/ 38) 97.01.01(" + kWednesday +
+           ")    1   8.000"},
+      {2, 1, 1,
+       "   1  abc      Foo                2 (   1/   1/ 50) 97.01.01(" + kWednesday +
+           ")    1   2.000"},
+      {5, 0, 1,
+       "   1  abc      Foo                5 (   5/   0/  0) 97.01.01(" + kWednesday +
+           ")    1   5.000"},
+      {5, 5, 1,
+       "   1  abc      Foo                5 (   0/   5/100) 97.01.01(" + kWednesday +
+           ")    1   5.000"},
+      {1, 0, 16,
+       "   1  abc      Foo                1 (   1/   0/  0) 97.01.01(" + kWednesday +
+           ")   16   0.062"},
+      {7, 0, 16,
+       "   1  abc      Foo                7 (   7/   0/  0) 97.01.01(" + kWednesday +
+           ")   16   0.438"},
+      {1, 0, 3,
+       "   1  abc      Foo                1 (   1/   0/  0) 97.01.01(" + kWednesday +
+           ")    3   0.333"},
   };
   for (const auto& c : cases) {
     OnePosterBoard board;
-    MessageDay first = day_of(97, 1, 1);
-    std::string row =
-        board.row("abc", " Foo", c.posts, c.replies, first, day_of(97, 1, c.days));
-    EXPECT_EQ(c.counts_and_share, row.substr(31, 20)) << c.posts << "/" << c.replies;
-    EXPECT_EQ(c.per_day, row.substr(70)) << c.posts << " in " << c.days;
+    EXPECT_EQ(c.row, board.row("abc", " Foo", c.posts, c.replies, day_of(97, 1, 1),
+                               day_of(97, 1, c.days)))
+        << c.posts << "/" << c.replies << " in " << c.days;
   }
 }
 

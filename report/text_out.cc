@@ -38,37 +38,38 @@ char* digits_of(std::int64_t value, char* end) {
 }  // namespace
 
 void start_writing(TextOut& out, std::FILE* file) {
-  out.file = file;
-  out.memory = nullptr;
-  out.failed = false;
-  out.used = 0;
+  out.file_ = file;
+  out.memory_ = nullptr;
+  out.failed_ = false;
+  out.used_ = 0;
 }
 
 void start_writing(TextOut& out, std::string* memory) {
-  out.file = nullptr;
-  out.memory = memory;
-  out.failed = false;
-  out.used = 0;
+  out.file_ = nullptr;
+  out.memory_ = memory;
+  out.failed_ = false;
+  out.used_ = 0;
 }
 
 void flush(TextOut& out) {
-  if (out.used == 0) return;
-  if (out.file != nullptr) {
-    if (std::fwrite(out.buffer, 1, out.used, out.file) != out.used) out.failed = true;
-    if (std::fflush(out.file) != 0) out.failed = true;
+  if (out.used_ == 0) return;
+  if (out.file_ != nullptr) {
+    if (std::fwrite(out.buffer_, 1, out.used_, out.file_) != out.used_)
+      out.failed_ = true;
+    if (std::fflush(out.file_) != 0) out.failed_ = true;
   } else {
-    out.memory->append(out.buffer, out.used);
+    out.memory_->append(out.buffer_, out.used_);
   }
-  out.used = 0;
+  out.used_ = 0;
 }
 
 void put(TextOut& out, std::string_view bytes) {
   while (!bytes.empty()) {
-    if (out.used == kOutBufferBytes) flush(out);
-    std::size_t room = kOutBufferBytes - out.used;
+    if (out.used_ == kOutBufferBytes) flush(out);
+    std::size_t room = kOutBufferBytes - out.used_;
     std::size_t chunk = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(out.buffer + out.used, bytes.data(), chunk);
-    out.used += chunk;
+    std::memcpy(out.buffer_ + out.used_, bytes.data(), chunk);
+    out.used_ += chunk;
     bytes.remove_prefix(chunk);
   }
 }

@@ -13,23 +13,33 @@ namespace bdtally {
 
 inline constexpr std::size_t kOutBufferBytes = 16 * 1024;
 
-struct TextOut {
+class TextOut {
+ public:
   TextOut() = default;
   // A copy would write the same buffered bytes a second time.
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
-  std::FILE* file = nullptr;      // where the bytes go ...
-  std::string* memory = nullptr;  // ... or, with no file, where they collect
-  bool failed = false;            // a write to the file has failed
-  std::size_t used = 0;
-  char buffer[kOutBufferBytes];
+  /// Whether a write to the file has failed since start_writing.
+  bool failed() const { return failed_; }
+
+ private:
+  friend void start_writing(TextOut& out, std::FILE* file);
+  friend void start_writing(TextOut& out, std::string* memory);
+  friend void flush(TextOut& out);
+  friend void put(TextOut& out, std::string_view bytes);
+
+  std::FILE* file_ = nullptr;      // where the bytes go ...
+  std::string* memory_ = nullptr;  // ... or, with no file, where they collect
+  bool failed_ = false;
+  std::size_t used_ = 0;
+  char buffer_[kOutBufferBytes];
 };
 
 void start_writing(TextOut& out, std::FILE* file);
 void start_writing(TextOut& out, std::string* memory);
 
-/// Hands the buffered bytes on; a file that refuses them marks `failed`.
+/// Hands the buffered bytes on; a file that refuses them marks the output failed.
 void flush(TextOut& out);
 
 void put(TextOut& out, std::string_view bytes);

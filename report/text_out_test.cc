@@ -112,9 +112,9 @@ TEST(TextOutTest, FailedWriteIsRemembered) {
   auto out = std::make_unique<TextOut>();
   start_writing(*out, full);
   put(*out, "lost");
-  EXPECT_FALSE(out->failed);
+  EXPECT_FALSE(out->failed());
   flush(*out);
-  EXPECT_TRUE(out->failed);
+  EXPECT_TRUE(out->failed());
   std::fclose(full);
 #else
   GTEST_SKIP() << "needs /dev/full";

@@ -8,6 +8,8 @@
 
 namespace bdtally {
 
+static_assert(kPosterCapacity <= INT16_MAX, "a poster index fits an entry");
+
 struct RankOrder {
   std::int16_t entries[kPosterCapacity];  // poster indices, the first ranked first
 };
