@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #endif
@@ -19,8 +21,33 @@ void use_binary_standard_streams() {
 #endif
 }
 
-std::FILE* open_log_file(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+namespace {
+
+#ifdef _WIN32
+// The narrow arguments hold the name in the system's ANSI code page, which has
+// no bytes for most characters; the wide command line holds it whole.
+std::FILE* open_wide_argument(int argc, char** argv) {
+  int wide_count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+  if (wide == nullptr || wide_count != argc) {
+    if (wide != nullptr) LocalFree(wide);
+    return std::fopen(argv[1], "rb");
+  }
+  std::FILE* file = _wfopen(wide[1], L"rb");
+  LocalFree(wide);
+  return file;
+}
+#endif
+
+}  // namespace
+
+std::FILE* open_log_file(int argc, char** argv) {
+#ifdef _WIN32
+  std::FILE* file = open_wide_argument(argc, argv);
+#else
+  (void)argc;
+  std::FILE* file = std::fopen(argv[1], "rb");
+#endif
   if (file == nullptr) return nullptr;
 #ifndef _WIN32
   // POSIX opens a directory for reading; its first read would then fail. On the

@@ -10,9 +10,12 @@ namespace bdtally {
 /// a text mode, so that a CR LF written is a CR LF received.
 void use_binary_standard_streams();
 
-/// Opens the log for reading in binary mode; the tool does its own text-mode
-/// translation. Gives null when it cannot be opened or names a directory.
-std::FILE* open_log_file(const char* path);
+/// Opens the log that the command line's first argument names, for reading in
+/// binary mode: the tool does its own text-mode translation. On Windows the name
+/// is taken from the wide command line, so that any name opens whatever the
+/// code page. Gives null when it cannot be opened or names a directory.
+/// REQUIRES: argc >= 2.
+std::FILE* open_log_file(int argc, char** argv);
 
 /// 64 bits that the system draws afresh for every run and that no one can
 /// foretell, as far as the system allows.

@@ -184,10 +184,13 @@ int run(int argc, char** argv) {
   if (argc < 2) {
     write_usage(run.report);
     flush(run.report);
-    return 0;
+    if (!run.report.failed()) return 0;
+    write_line(run.progress, "Write error.");
+    flush(run.progress);
+    return 1;
   }
   reset_tally(run.tally);
-  std::FILE* file = open_log_file(argv[1]);
+  std::FILE* file = open_log_file(argc, argv);
   if (file == nullptr) fatal_error("Open error.");
   run.log.start(file);
 
@@ -201,7 +204,7 @@ int run(int argc, char** argv) {
     write_line(run.progress, "Read error.");
     status = 1;
   }
-  if (run.report.failed) {
+  if (run.report.failed()) {
     write_line(run.progress, "Write error.");
     status = 1;
   }
