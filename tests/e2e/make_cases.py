@@ -7,11 +7,18 @@ counts, dates, shares and averages below are typed in, not computed, and the
 helpers only lay out the fixed frame of the report around them. The files are
 written in Shift_JIS with CR LF, as the tool writes them.
 
-    tests/e2e/make_cases.py    # rewrites tests/e2e/cases/
+    tests/e2e/make_cases.py            # rewrites tests/e2e/cases/
+    tests/e2e/make_cases.py FOLDER     # writes them into FOLDER instead
+
+A case holds its log as in.LOG, or, when the log is large and repetitive, as
+in.repeat: lines of a count, a blank and bytes (with \\r and \\n for CR and LF),
+each repeated that many times. A case with a pipeline file runs that shell
+line, in which bdtally stands for the tool.
 """
 
 import os
 import shutil
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = os.path.join(HERE, "cases")
@@ -34,7 +41,8 @@ def message(number, poster, date, hour, subject="hello"):
 
 
 def counts_row(counts):
-    return " " + "".join(str(c).rjust(6) for c in counts)
+    # Six bytes a count; from six digits on, a blank and the digits.
+    return " " + "".join(str(c).rjust(6) if c < 100000 else " " + str(c) for c in counts)
 
 
 def report(messages, posters, first, last, days, per_day, rows, weekdays, hours, history):
@@ -76,13 +84,17 @@ def hours_with(**by_hour):
     return hours
 
 
-def write_case(name, args, stdout, stderr, status, log=None, stdout_to=None, linux_only=False):
+def write_case(name, args, stdout, stderr, status, log=None, stdout_to=None, linux_only=False,
+               files=None):
     folder = os.path.join(CASES, name)
     os.makedirs(folder)
     if log is not None:
         with open(os.path.join(folder, "in.LOG"), "wb") as f:
             f.write(log)
-    with open(os.path.join(folder, "args"), "w") as f:
+    for file_name, data in (files or {}).items():
+        with open(os.path.join(folder, file_name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(folder, "args"), "w", encoding="utf-8") as f:
         f.write("".join(a + "\n" for a in args))
     with open(os.path.join(folder, "stdout"), "wb") as f:
         f.write(stdout)
@@ -111,7 +123,14 @@ ONE_REPORT = report(
     ["97.05.12(月)  #   初書き  abc     " + " Foo" + " " * 13 + "    1日"])
 
 
+def progress(counts):
+    return sjis_lines([SCANNING] + ["  %s." % str(n).rjust(4) for n in counts] + [WRITING])
+
+
 def main():
+    global CASES
+    if len(sys.argv) > 1:
+        CASES = sys.argv[1]
     shutil.rmtree(CASES, ignore_errors=True)
 
     write_case("usage", [], sjis_lines(USAGE), b"", 0)
@@ -122,8 +141,12 @@ def main():
                log="ただの文章です。\r\nMessage  # は見出しではない\r\n\x1a".encode("cp932"))
     write_case("one_message_extra_arguments_ignored", ["in.LOG", "more.LOG", "-x"],
                ONE_REPORT, SCAN_ONLY, 0, log=ONE_LOG)
+    # A name that no single-byte code page can spell opens on Windows too.
+    write_case("japanese_file_name", ["掲示板.LOG"], ONE_REPORT, SCAN_ONLY, 0,
+               files={"掲示板.LOG": ONE_LOG})
     write_case("write_error", ["in.LOG"], b"", SCAN_ONLY + b"Write error.\r\n", 1,
                log=ONE_LOG, stdout_to="/dev/full")
+    write_case("usage_write_error", [], b"", b"Write error.\r\n", 1, stdout_to="/dev/full")
     write_case("dev_null", ["/dev/null"], EMPTY_REPORT, SCAN_ONLY, 0, linux_only=True)
     write_case("read_error", ["/proc/self/mem"], EMPTY_REPORT,
                SCAN_ONLY + b"Read error.\r\n", 1, linux_only=True)
@@ -264,6 +287,38 @@ def main():
         [0, 250, 0, 0, 0, 0, 0], hours_with(h12=250), NO_HISTORY),
         sjis_lines([SCANNING, "   100.", "   200.", WRITING]), 0, log=log)
 
+
+    # Two logs joined as README and the manual page say, each closed by its 0x1A,
+    # which the pipeline drops: the report counts both. Message 1 on Monday
+    # 1997-05-12 at 14, message 2 on Tuesday 1997-05-13 at 10: 2 messages in 2
+    # days; abc's first post lies 2 days before the end, def's 1.
+    a_log = message(1, "abc Foo", "97/05/12", "14") + b"\x1a"
+    b_log = message(2, "def Bar", "97/05/13", "10") + b"\x1a"
+    write_case("joined_logs", [], report(
+        2, 2, "97.05.12(月)", "97.05.13(火)", 2, "   1.0000",
+        ["   1  abc     " + " Foo" + " " * 13 + "   1 (   1/   0/  0) 97.05.12(月)    2   0.500",
+         "   2  def     " + " Bar" + " " * 13 + "   1 (   1/   0/  0) 97.05.13(火)    1   1.000"],
+        [0, 1, 1, 0, 0, 0, 0], hours_with(h10=1, h14=1),
+        ["97.05.12(月)  #   初書き  abc     " + " Foo" + " " * 13 + "    1日"]),
+        SCAN_ONLY, 0, linux_only=True,
+        files={"a.LOG": a_log, "b.LOG": b_log,
+               "pipeline": (JOIN_COMMAND + "\n").encode("ascii")})
+
+    # 99,999 messages on Sunday 1997-05-11 at 11 and 100,000 on Monday
+    # 1997-05-12 at 12, all by one poster: counts of five and six digits side by
+    # side in the breakdown. 199,999 messages in 2 days: 99999.5 a day.
+    block = "Message  #    5  From:  abc Foo\\r\\nTime: 97/05/%s %s:10:00\\r\\nSubj: x\\r\\n"
+    repeat = "99999 " + block % ("11", "11") + "\n" + "100000 " + block % ("12", "12") + "\n"
+    write_case("six_digit_counts", ["in.LOG"], report(
+        199999, 1, "97.05.11(日)", "97.05.12(月)", 2, "99999.5000",
+        ["   1  abc     " + " Foo" + " " * 13 +
+         "199999 (199999/   0/  0) 97.05.11(日)    2 99999.500"],
+        [99999, 100000, 0, 0, 0, 0, 0], hours_with(h11=99999, h12=100000), NO_HISTORY),
+        progress(range(100, 200000, 100)), 0, files={"in.repeat": repeat.encode("ascii")})
+
+
+# How README and the manual page say to read several logs as one.
+JOIN_COMMAND = "cat a.LOG b.LOG | tr -d '\\032' | bdtally /dev/stdin"
 
 if __name__ == "__main__":
     main()

@@ -5,20 +5,42 @@
 #
 #   run_case.sh CASE_DIR COMMAND...     e.g. run_case.sh cases/usage build/bdtally
 #                                            run_case.sh cases/usage wine bdtally.exe
+#
+# A case whose log is large and repetitive keeps it as in.repeat (see
+# make_cases.py), which is expanded into in.LOG first; a case with a pipeline
+# file runs that shell line instead, with bdtally standing for the command.
 set -u
-case_dir=$1
+case_dir=$(cd "$1" && pwd)
 shift
 # The command runs inside the case's folder: make a relative path to it absolute.
 case $1 in */*) [ -e "$1" ] && set -- "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" "${@:2}" ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+run_dir=$case_dir
+if [ -f "$case_dir/in.repeat" ]; then
+  LC_ALL=C awk '{
+    n = $1
+    sub(/^[0-9]+ /, "")
+    gsub(/\\r/, "\r")
+    gsub(/\\n/, "\n")
+    for (i = 0; i < n; i++) printf "%s", $0
+  }' "$case_dir/in.repeat" > "$work/in.LOG"
+  run_dir=$work
+fi
+
 args=()
 while IFS= read -r line; do args+=("$line"); done < "$case_dir/args"
 stdout_to=$work/stdout
 [ -f "$case_dir/stdout_to" ] && stdout_to=$(cat "$case_dir/stdout_to")
 
-(cd "$case_dir" && "$@" "${args[@]}" > "$stdout_to" 2> "$work/stderr" < /dev/null)
+if [ -f "$case_dir/pipeline" ]; then
+  tool=("$@")
+  bdtally() { "${tool[@]}" "$@"; }
+  (cd "$run_dir" && eval "$(cat "$case_dir/pipeline")" > "$stdout_to" 2> "$work/stderr" < /dev/null)
+else
+  (cd "$run_dir" && "$@" "${args[@]}" > "$stdout_to" 2> "$work/stderr" < /dev/null)
+fi
 echo $? > "$work/status"
 
 # Shows where two byte streams part, as readable text.
