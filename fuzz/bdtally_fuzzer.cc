@@ -1,13 +1,37 @@
 // libFuzzer harness: the whole run over arbitrary bytes held in memory, from the
-// reader through the calendar, tallies and ranking to the report in a buffer.
+// reader through the calendar, tallies and ranking to the report in a buffer,
+// and the header reader held to the plain reading of the rules on the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/run_driver.h"
+#include "tests/plain_reader.h"
+
+namespace {
+
+// Every header the reader gives is the one the plain reading gives, in order.
+void check_headers(std::string_view bytes) {
+  using namespace bdtally;
+  static HeaderReader* reader = new HeaderReader;
+  reader->start(bytes);
+  std::vector<plain::Header> expected = plain::headers(std::string(bytes));
+  std::size_t at = 0;
+  MessageHeader h;
+  while (reader->next_message_header(h)) {
+    plain::Header got = {h.message_number, std::string(h.ID.view()), std::string(h.HN.view()),
+                         h.yy, h.month, h.day, h.hour, h.is_reply};
+    if (at == expected.size() || !(expected[at] == got)) std::abort();
+    ++at;
+  }
+  if (at != expected.size()) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace bdtally;
@@ -18,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!obtain_poster_table(*made, {1, 2})) std::abort();
     return made;
   }();
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check_headers(bytes);
   std::string progress;
   std::string report;
-  start_run_in_memory(*run, std::string_view(reinterpret_cast<const char*>(data), size),
-                      &progress, &report);
+  start_run_in_memory(*run, bytes, &progress, &report);
   tally_and_report(*run);
 
   // Whatever the log held, the report is whole: it ends with the banner.

@@ -4,10 +4,13 @@
 #include <random>
 
 #ifdef _WIN32
+// windows.h first: shellapi.h needs what it declares.
+// clang-format off
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 #else
 #include <sys/stat.h>
 #endif
