@@ -10,9 +10,9 @@
 namespace bdtally {
 namespace {
 
-constexpr std::string_view kMessagePrefix = "Message  #";
-constexpr std::string_view kTimePrefix = "Time:";
-constexpr std::string_view kSubjectPrefix = "Subj:";
+constexpr char kMessagePrefix[] = "Message  #";
+constexpr char kTimePrefix[] = "Time:";
+constexpr char kSubjectPrefix[] = "Subj:";
 
 // Message line.
 constexpr std::size_t kNumberColumn = 10;
@@ -27,7 +27,8 @@ constexpr std::size_t kHourColumn = 15;
 
 // Subject line.
 constexpr std::size_t kReplyColumn = 6;
-constexpr std::string_view kReplyMark = "Re:";
+constexpr char kReplyMark[] = "Re:";
+constexpr std::size_t kReplyMarkBytes = sizeof kReplyMark - 1;
 
 constexpr int kDigitZero = '0';
 
@@ -48,17 +49,23 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 std::int32_t parse_message_number(std::string_view line) {
   if (line.size() <= kNumberColumn) return 0;
   if (line.size() >= kNumberColumn + kNumberWidth) {
-    // The usual columns: blanks, then digits.
-    const char* field = line.data() + kNumberColumn;
-    std::size_t at = 0;
-    while (at < kNumberWidth && field[at] == ' ') ++at;
+    // The usual columns: blanks, then digits up to the first other byte or
+    // column 14, taken a byte at a time without a branch.
+    const unsigned char* field =
+        reinterpret_cast<const unsigned char*>(line.data()) + kNumberColumn;
     std::int32_t value = 0;
-    std::size_t digits = at;
-    for (; digits < kNumberWidth && field[digits] >= '0' && field[digits] <= '9';
-         ++digits) {
-      value = 10 * value + (field[digits] - '0');
+    bool in_blanks = true;
+    bool in_digits = true;
+    int digits = 0;
+    for (std::size_t at = 0; at < kNumberWidth; ++at) {
+      unsigned digit = field[at] - static_cast<unsigned>(kDigitZero);
+      in_blanks = in_blanks && field[at] == ' ';
+      bool take = !in_blanks && in_digits && digit <= 9;
+      in_digits = in_blanks || take;
+      value = take ? 10 * value + static_cast<std::int32_t>(digit) : value;
+      digits += take;
     }
-    if (digits > at) return value;
+    if (digits > 0) return value;
   }
   std::string_view field = line.substr(kNumberColumn, kNumberWidth);
   std::size_t at = 0;
@@ -93,9 +100,23 @@ std::string_view cut_handle_name(std::string_view hn) {
   return hn.substr(0, kept);
 }
 
-bool has_prefix(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+// Whether `text` begins with the bytes of `prefix`, compared eight at a time
+// and then one by one, all in line: a call to memcmp costs more than the test.
+template <std::size_t N>
+bool has_prefix(std::string_view text, const char (&prefix)[N]) {
+  constexpr std::size_t kBytes = N - 1;
+  if (text.size() < kBytes) return false;
+  bool same = true;
+  std::size_t at = 0;
+  for (; at + 8 <= kBytes; at += 8) {
+    std::uint64_t got;
+    std::uint64_t want;
+    std::memcpy(&got, text.data() + at, 8);
+    std::memcpy(&want, prefix + at, 8);
+    same &= got == want;
+  }
+  for (; at < kBytes; ++at) same &= text[at] == prefix[at];
+  return same;
 }
 
 // The line as its fields are read: the piece less its last byte, which is the LF
@@ -181,9 +202,8 @@ void parse_header_fields(std::string_view message_line, const char* readable_end
                                       : two_digits(time_line, kHourColumn));
   }
 
-  header.is_reply = subject_line.size() >= kReplyColumn + kReplyMark.size() &&
-                    std::memcmp(subject_line.data() + kReplyColumn, kReplyMark.data(),
-                                kReplyMark.size()) == 0;
+  header.is_reply = subject_line.size() >= kReplyColumn + kReplyMarkBytes &&
+                    has_prefix(subject_line.substr(kReplyColumn), kReplyMark);
 }
 
 }  // namespace

@@ -144,24 +144,25 @@ void tally_and_report(Run& run) {
   // entry, asked for when its header was read, and then its poster's record
   // have arrived by then, and reading went on meanwhile instead of waiting for
   // memory. The messages are still taken in one by one, in the order of the log.
-  constexpr int kHeld = 3;
-  HeldMessage held[kHeld];
+  constexpr unsigned kHeld = 3;
+  constexpr unsigned kSlots = 4;  // a power of two above kHeld, for the masks
+  HeldMessage held[kSlots];
   DateCache dates;
-  int count = 0;  // messages held
-  int first = 0;  // the oldest of them
+  unsigned count = 0;  // messages held
+  unsigned first = 0;  // the oldest of them
   bool more = true;
   for (;;) {
     while (more && count < kHeld) {
-      HeldMessage& next = held[(first + count) % kHeld];
+      HeldMessage& next = held[(first + count) % kSlots];
       more = read_message(log, table, next);
       if (more) {
-        if (count > 0) fetch_record(table, held[(first + count - 1) % kHeld].lookup);
+        if (count > 0) fetch_record(table, held[(first + count - 1) % kSlots].lookup);
         ++count;
       }
     }
     if (count == 0) break;
     take_message(held[first], dates, table, tally, progress, last_flush);
-    first = (first + 1) % kHeld;
+    first = (first + 1) % kSlots;
     --count;
   }
   build_rank_order(table, run.order);
