@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scan/run_driver.h"
 
@@ -80,6 +81,30 @@ void BM_ReadHeaders(benchmark::State& state) {
   set_bytes_processed(state);
 }
 BENCHMARK(BM_ReadHeaders);
+
+// The poster lookups of the log alone, its headers read beforehand.
+void BM_PosterLookups(benchmark::State& state) {
+  static std::vector<bdtally::MessageHeader> headers = [] {
+    std::vector<bdtally::MessageHeader> all;
+    auto log = std::make_unique<bdtally::HeaderReader>();
+    log->start(g_log_bytes);
+    bdtally::MessageHeader header;
+    while (log->next_message_header(header)) all.push_back(header);
+    return all;
+  }();
+  bdtally::OwnedPosterTable table(bdtally::create_poster_table({1, 2}));
+  bdtally::MessageDay day = bdtally::make_date_stamp(97, 5, 12);
+  for (auto _ : state) {
+    bdtally::clear_poster_table(*table);
+    for (const bdtally::MessageHeader& header : headers) {
+      bdtally::PosterLookup lookup = bdtally::start_lookup(*table, header.ID);
+      benchmark::DoNotOptimize(bdtally::find_or_add_poster(
+          *table, lookup, header.HN, header.is_reply, day.stamp, day.day_number));
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * headers.size()));
+}
+BENCHMARK(BM_PosterLookups);
 
 void BM_WholeRun(benchmark::State& state) {
   auto run = std::make_unique<bdtally::Run>();
