@@ -97,10 +97,10 @@ def medians(commands, runs):
 def peak_rss(shell_command):
     """Peak resident memory in KiB of the command that GNU time wraps in it (a
     child forked from this Python would count the interpreter's own pages), the
-    least of three runs: where the system places the program's pieces moves the
-    figure by a few hundred KiB from run to run."""
+    least of five runs: the figure moves by up to a few hundred KiB from run to
+    run of the same command, with address randomisation and without."""
     peaks = []
-    for _ in range(3):
+    for _ in range(5):
         result = subprocess.run(["sh", "-c", shell_command], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, check=True)
         peaks.append(int(result.stderr.split()[-1]))
