@@ -22,8 +22,6 @@
 namespace bdtally {
 namespace {
 
-constexpr std::size_t kWordBytes = 64;
-
 // What marking carries from one word to the next.
 struct Marker {
   std::uint64_t starts = 1;    // bit 0: the next word begins a line

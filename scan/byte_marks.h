@@ -17,6 +17,9 @@ inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
 inline constexpr char kEndOfText = '\x1A';
 
+/// The bytes that one word of marks stands for.
+inline constexpr std::size_t kWordBytes = 64;
+
 /// The marks of 64 bytes; bit i stands for byte i.
 struct WordMarks {
   std::uint64_t lf;
@@ -35,11 +38,11 @@ struct MarkedBlock {
   std::size_t last_line;  // where the last line starts: `size` after a final LF
 };
 
-/// Marks bytes[0, size) in words[0, size / 64], up to the first 0x1A, which
+/// Marks bytes[0, size) in words[0, size / kWordBytes], up to the first 0x1A, which
 /// ends a log read as text: neither it nor anything after it is marked. The
 /// bits of bytes past that end are 0 in its word; later words are not written.
 /// The last line, which no LF ends, is no long line here, however long.
-/// REQUIRES: words has room for size / 64 + 1 words.
+/// REQUIRES: words has room for size / kWordBytes + 1 words.
 MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words);
 
@@ -66,6 +69,11 @@ inline int highest_bit(std::uint64_t bits) {
   while ((bits >> n) == 0) --n;
   return n;
 #endif
+}
+
+/// The bits of a word of marks for the byte at `at` and those after it.
+inline std::uint64_t bits_from(std::size_t at) {
+  return ~std::uint64_t{0} << (at % kWordBytes);
 }
 
 /// The set bits of a word, counted in the word itself: the processors the tool

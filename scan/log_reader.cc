@@ -6,8 +6,6 @@
 namespace bdtally {
 namespace {
 
-constexpr std::size_t kWordBytes = 64;
-
 // The position of set bit number k, counted from 0 at the lowest.
 // REQUIRES: k < count_bits(bits).
 int select_bit(std::uint64_t bits, int k) {
@@ -22,9 +20,6 @@ int select_bit(std::uint64_t bits, int k) {
   }
   return at;
 }
-
-// The bits of a word for the bytes at and after `at`.
-std::uint64_t bits_from(std::size_t at) { return ~std::uint64_t{0} << (at % kWordBytes); }
 
 }  // namespace
 

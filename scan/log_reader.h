@@ -79,7 +79,7 @@ class LogReader {
  private:
   // A word of marks for every 64 bytes of a block, and one for the mark of its
   // end.
-  static constexpr std::size_t kMarkWords = kBlockBytes / 64 + 1;
+  static constexpr std::size_t kMarkWords = kBlockBytes / kWordBytes + 1;
 
   bool next_window();
   std::size_t next_line_end(std::size_t from) const;
@@ -108,14 +108,13 @@ class LogReader {
 
 // Inline: the reader is asked for three whole lines for every header block.
 inline std::size_t LogReader::next_line_end(std::size_t from) const {
-  std::size_t word = from / 64;
-  std::uint64_t bits =
-      (marks_[word].lf | marks_[word].cr) & (~std::uint64_t{0} << (from % 64));
+  std::size_t word = from / kWordBytes;
+  std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
   // branch, which line lengths would make hard to foretell.
   if (word + 1 < kMarkWords) {
     std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
-    std::size_t base = bits != 0 ? word * 64 : word * 64 + 64;
+    std::size_t base = bits != 0 ? word * kWordBytes : word * kWordBytes + kWordBytes;
     std::uint64_t found = bits != 0 ? bits : next_bits;
     if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
     word += 1;
@@ -125,7 +124,7 @@ inline std::size_t LogReader::next_line_end(std::size_t from) const {
     ++word;
     bits = marks_[word].lf | marks_[word].cr;
   }
-  return word * 64 + static_cast<std::size_t>(lowest_bit(bits));
+  return word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
 }
 
 inline bool LogReader::whole_line_at(std::size_t at, WholeLine& line) const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/plain_reader.h"
+
 namespace bdtally {
 namespace {
 
@@ -37,26 +39,6 @@ Pieces pieces_from_file(const std::string& bytes) {
   Pieces pieces = pieces_of(*log);
   EXPECT_FALSE(log->read_failed());
   std::fclose(file);
-  return pieces;
-}
-
-// The rule, written out the plain way: translate the whole text, then cut it.
-Pieces reference_pieces(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    if (c == kEndOfText) break;
-    if (c != kCr) text += c;
-  }
-  Pieces pieces;
-  std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == kLf || piece.size() == kPieceBytes) {
-      pieces.push_back(piece);
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(piece);
   return pieces;
 }
 
@@ -115,7 +97,8 @@ TEST(LogReaderTest, MemoryAndFileAgreeWithTheRuleOnRandomLogs) {
       bytes += random() % 2 ? "\r\n" : "\n";
     }
     if (round % 4 == 3) bytes[random() % bytes.size()] = kEndOfText;
-    Pieces expected = reference_pieces(bytes);
+    // The rule, written out the plain way: translate the whole text, then cut it.
+    Pieces expected = plain::pieces(bytes);
     ASSERT_EQ(expected, pieces_from_memory(bytes)) << "round " << round;
     ASSERT_EQ(expected, pieces_from_file(bytes)) << "round " << round;
   }

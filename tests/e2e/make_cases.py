@@ -285,7 +285,7 @@ def main():
         250, 1, "97.05.12(月)", "97.05.12(月)", 1, " 250.0000",
         ["   1  abc     " + " Foo" + " " * 13 + " 250 ( 250/   0/  0) 97.05.12(月)    1 250.000"],
         [0, 250, 0, 0, 0, 0, 0], hours_with(h12=250), NO_HISTORY),
-        sjis_lines([SCANNING, "   100.", "   200.", WRITING]), 0, log=log)
+        progress([100, 200]), 0, log=log)
 
 
     # Two logs joined as README and the manual page say, each closed by its 0x1A,
