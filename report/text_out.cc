@@ -57,10 +57,20 @@ void flush(TextOut& out) {
     if (std::fwrite(out.buffer_, 1, out.used_, out.file_) != out.used_)
       out.failed_ = true;
     if (std::fflush(out.file_) != 0) out.failed_ = true;
-  } else {
+  } else if (out.memory_ != nullptr) {
     out.memory_->append(out.buffer_, out.used_);
+  } else {
+    out.failed_ = true;  // the file was closed
   }
   out.used_ = 0;
+}
+
+void finish_writing(TextOut& out) {
+  flush(out);
+  // Some file systems (NFS, some FUSE mounts) report a failed write only when
+  // the file is closed.
+  if (out.file_ != nullptr && std::fclose(out.file_) != 0) out.failed_ = true;
+  out.file_ = nullptr;
 }
 
 void put(TextOut& out, std::string_view bytes) {

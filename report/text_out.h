@@ -27,6 +27,7 @@ class TextOut {
   friend void start_writing(TextOut& out, std::FILE* file);
   friend void start_writing(TextOut& out, std::string* memory);
   friend void flush(TextOut& out);
+  friend void finish_writing(TextOut& out);
   friend void put(TextOut& out, std::string_view bytes);
 
   std::FILE* file_ = nullptr;      // where the bytes go ...
@@ -41,6 +42,10 @@ void start_writing(TextOut& out, std::string* memory);
 
 /// Hands the buffered bytes on; a file that refuses them marks the output failed.
 void flush(TextOut& out);
+
+/// Flushes and closes the file, which takes no more bytes after it; a close that
+/// fails marks the output failed too.
+void finish_writing(TextOut& out);
 
 void put(TextOut& out, std::string_view bytes);
 void put_line_end(TextOut& out);

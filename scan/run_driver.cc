@@ -57,8 +57,8 @@ Run g_run;
 }  // namespace
 
 void fatal_error(std::string_view message) {
+  // The run's standard output, started before anything can fail.
   TextOut& out = g_run.report;
-  start_writing(out, stdout);
   write_line(out, message);
   flush(out);
   std::exit(1);
@@ -171,40 +171,38 @@ void tally_and_report(Run& run) {
   flush(run.report);
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) { return run(argc, argv, stdout, stderr); }
+
+int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   use_binary_standard_streams();
+  Run& run = g_run;
+  start_writing(run.report, out);
+  start_writing(run.progress, err);
   // The table's storage comes first of all, before the command line is read. Its
   // index is keyed afresh for every run, so that no one can choose IDs that
   // crowd into one part of it.
-  Run& run = g_run;
   if (!obtain_poster_table(run, {random_word(), random_word()})) {
     fatal_error("Too few memory.");
   }
-  start_writing(run.report, stdout);
-  start_writing(run.progress, stderr);
+  int status = 0;
   if (argc < 2) {
     write_usage(run.report);
-    flush(run.report);
-    if (!run.report.failed()) return 0;
-    write_line(run.progress, "Write error.");
-    flush(run.progress);
-    return 1;
+  } else {
+    reset_tally(run.tally);
+    std::FILE* file = open_log_file(argc, argv);
+    if (file == nullptr) fatal_error("Open error.");
+    run.log.start(file);
+    tally_and_report(run);
+    std::fclose(file);
+    // A log not read to its end must not end as a success.
+    if (run.log.read_failed()) {
+      write_line(run.progress, "Read error.");
+      status = 1;
+    }
   }
-  reset_tally(run.tally);
-  std::FILE* file = open_log_file(argc, argv);
-  if (file == nullptr) fatal_error("Open error.");
-  run.log.start(file);
-
-  tally_and_report(run);
-  std::fclose(file);
-
-  // A report that did not reach its file, or a log not read to its end, must
-  // not end as a success.
-  int status = 0;
-  if (run.log.read_failed()) {
-    write_line(run.progress, "Read error.");
-    status = 1;
-  }
+  // Nor may a report or usage text that did not reach its file whole, whether a
+  // write, the last flush or the close told so.
+  finish_writing(run.report);
   if (run.report.failed()) {
     write_line(run.progress, "Write error.");
     status = 1;

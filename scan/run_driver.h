@@ -1,6 +1,7 @@
 // One run of the tool: start-up, the scan over the log, the ranking, the report.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -42,11 +43,15 @@ void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
 /// ranking and the report, flushed.
 void tally_and_report(Run& run);
 
-/// Writes `message` and a line end on standard output and ends the process with
-/// status 1.
+/// Writes `message` and a line end on the run's standard output and ends the
+/// process with status 1.
 [[noreturn]] void fatal_error(std::string_view message);
 
 /// The whole run for a command line; gives the exit status.
 int run(int argc, char** argv);
+
+/// The same with `out` as standard output, which it closes at the end, and `err`
+/// as standard error.
+int run(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 }  // namespace bdtally
