@@ -13,7 +13,8 @@ written in Shift_JIS with CR LF, as the tool writes them.
 A case holds its log as in.LOG, or, when the log is large and repetitive, as
 in.repeat: lines of a count, a blank and bytes (with \\r and \\n for CR and LF),
 each repeated that many times. A case with a pipeline file runs that shell
-line, in which bdtally stands for the tool.
+line, in which bdtally stands for the tool; its cmd_lines, where it has them,
+are the same for Windows' cmd.
 """
 
 import os
@@ -302,7 +303,8 @@ def main():
         ["97.05.12(月)  #   初書き  abc     " + " Foo" + " " * 13 + "    1日"]),
         SCAN_ONLY, 0, linux_only=True,
         files={"a.LOG": a_log, "b.LOG": b_log,
-               "pipeline": (JOIN_COMMAND + "\n").encode("ascii")})
+               "pipeline": (JOIN_COMMAND + "\n").encode("ascii"),
+               "cmd_lines": "".join(line + "\n" for line in WINDOWS_JOIN).encode("ascii")})
 
     # 99,999 messages on Sunday 1997-05-11 at 11 and 100,000 on Monday
     # 1997-05-12 at 12, all by one poster: counts of five and six digits side by
@@ -319,6 +321,9 @@ def main():
 
 # How README and the manual page say to read several logs as one.
 JOIN_COMMAND = "cat a.LOG b.LOG | tr -d '\\032' | bdtally /dev/stdin"
+# The same in Windows' cmd, whose copy joins text files up to each one's 0x1A
+# and writes one 0x1A at the end; windows_join.sh runs these lines under Wine.
+WINDOWS_JOIN = ["copy a.LOG+b.LOG all.LOG", "bdtally all.LOG"]
 
 if __name__ == "__main__":
     main()
