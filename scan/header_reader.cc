@@ -208,6 +208,8 @@ void parse_header_fields(std::string_view message_line, const char* readable_end
 
 }  // namespace
 
+void HeaderReader::start(BlockSource source) { log_.start(source, kMessagePrefix[0]); }
+
 void HeaderReader::start(std::FILE* file) { log_.start(file, kMessagePrefix[0]); }
 
 void HeaderReader::start(std::string_view bytes) { log_.start(bytes, kMessagePrefix[0]); }

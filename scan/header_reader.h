@@ -30,6 +30,8 @@ class HeaderReader {
   HeaderReader(const HeaderReader&) = delete;
   HeaderReader& operator=(const HeaderReader&) = delete;
 
+  /// Reads the blocks that `source` gives.
+  void start(BlockSource source);
   /// Reads from `file`, which the caller opened in binary mode and closes.
   void start(std::FILE* file);
   /// Reads from `bytes`, which must outlive the reader.

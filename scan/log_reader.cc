@@ -21,11 +21,30 @@ int select_bit(std::uint64_t bits, int k) {
   return at;
 }
 
+// The blocks of a file, read straight into the reader's buffer.
+std::string_view next_file_block(void* state, char* buffer, bool& failed) {
+  std::FILE* file = static_cast<std::FILE*>(state);
+  std::size_t got = std::fread(buffer, 1, kBlockBytes, file);
+  // A read error ends the data just as the end of the file does; the driver
+  // reports it once the report has been written.
+  if (got < kBlockBytes && std::ferror(file)) failed = true;
+  return std::string_view(buffer, got);
+}
+
+// A log held in memory goes through the same windows as a file, so that tests
+// and the fuzzer reach every way through the reader; the bytes stay where they
+// are.
+std::string_view next_memory_block(void* state, char*, bool&) {
+  std::string_view& rest = *static_cast<std::string_view*>(state);
+  std::string_view block = rest.substr(0, kBlockBytes);
+  rest.remove_prefix(block.size());
+  return block;
+}
+
 }  // namespace
 
-void LogReader::start(std::FILE* file, char opener) {
-  file_ = file;
-  memory_ = std::string_view();
+void LogReader::start(BlockSource source, char opener) {
+  source_ = source;
   opener_ = opener;
   window_ = nullptr;
   window_size_ = next_ = 0;
@@ -34,31 +53,21 @@ void LogReader::start(std::FILE* file, char opener) {
   read_failed_ = false;
 }
 
+void LogReader::start(std::FILE* file, char opener) {
+  start(BlockSource{next_file_block, file}, opener);
+}
+
 void LogReader::start(std::string_view bytes, char opener) {
-  start(nullptr, opener);
   memory_ = bytes;
+  start(BlockSource{next_memory_block, &memory_}, opener);
 }
 
 bool LogReader::next_window() {
   if (data_ended_) return false;
-  std::size_t got;
-  if (file_ != nullptr) {
-    got = std::fread(block_, 1, kBlockBytes, file_);
-    if (got < kBlockBytes) {
-      // A read error ends the data just as the end of the file does; the driver
-      // reports it once the report has been written.
-      if (std::ferror(file_)) read_failed_ = true;
-      data_ended_ = true;
-    }
-    window_ = block_;
-  } else {
-    // A log held in memory goes through the same windows as a file, so that
-    // tests and the fuzzer reach every way through the reader.
-    got = memory_.size() < kBlockBytes ? memory_.size() : kBlockBytes;
-    window_ = memory_.data();
-    memory_.remove_prefix(got);
-    if (memory_.empty()) data_ended_ = true;
-  }
+  std::string_view block = source_.next(source_.state, block_, read_failed_);
+  std::size_t got = block.size();
+  if (got < kBlockBytes) data_ended_ = true;
+  window_ = block.data();
   // In text mode a 0x1A ends the file: whatever follows is never read.
   MarkedBlock marked = mark_bytes(window_, got, opener_, marks_);
   window_size_ = marked.size;

@@ -30,6 +30,17 @@ struct WholeLine {
   std::size_t next;          // where the line after it starts
 };
 
+/// Where a log's blocks come from: a file, bytes held in memory, or anything
+/// else that can fill a block. `next` gives the next block of at most
+/// kBlockBytes, either read into `buffer` (which holds kBlockBytes) or lying in
+/// memory of the source's own that stays put until the next call; a block
+/// shorter than kBlockBytes is the last. It sets `failed` when a read failed,
+/// which ends the data too.
+struct BlockSource {
+  std::string_view (*next)(void* state, char* buffer, bool& failed);
+  void* state;
+};
+
 class LogReader {
  public:
   /// What line_start() gives when no line starts where the reader stands.
@@ -40,8 +51,10 @@ class LogReader {
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 
-  /// Reads from `file`, which the caller opened in binary mode and closes. The
-  /// pieces that begin with `opener` are those skip_to_opening_piece stops at.
+  /// Reads the blocks that `source` gives. The pieces that begin with `opener`
+  /// are those skip_to_opening_piece stops at.
+  void start(BlockSource source, char opener);
+  /// Reads from `file`, which the caller opened in binary mode and closes.
   void start(std::FILE* file, char opener);
   /// Reads from `bytes`, which must outlive the reader.
   void start(std::string_view bytes, char opener);
@@ -89,7 +102,7 @@ class LogReader {
   std::size_t skip_lines(std::size_t from) const;
   bool skip_pieces();
 
-  std::FILE* file_ = nullptr;     // null when the log is held in memory
+  BlockSource source_ = {};
   std::string_view memory_;       // what is left of a log held in memory
   char opener_ = 0;               // the first byte of the pieces sought
   const char* window_ = nullptr;  // the block being read

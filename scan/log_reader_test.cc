@@ -145,6 +145,39 @@ TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
   }
 }
 
+// A source of blocks that fails partway: what it gave before still reads, then
+// the data ends.
+TEST(LogReaderTest, ASourceThatFailsEndsTheDataWhereItFailed) {
+  struct Failing {
+    std::string bytes;
+    std::size_t given = 0;
+    std::size_t fail_at;
+  };
+  std::string bytes;
+  for (int line = 0; bytes.size() < 3 * kBlockBytes; ++line) {
+    bytes += std::string(line % 300, 'a' + line % 26) + "\r\n";
+  }
+  for (std::size_t fail_at : {std::size_t{0}, kBlockBytes, kBlockBytes + 1000}) {
+    Failing state = {bytes, 0, fail_at};
+    BlockSource source = {[](void* s, char* buffer, bool& failed) {
+                            Failing& f = *static_cast<Failing*>(s);
+                            std::size_t size = kBlockBytes;
+                            if (f.given + size > f.fail_at) {
+                              size = f.fail_at - f.given;
+                              failed = true;
+                            }
+                            f.bytes.copy(buffer, size, f.given);
+                            f.given += size;
+                            return std::string_view(buffer, size);
+                          },
+                          &state};
+    auto log = std::make_unique<LogReader>();
+    log->start(source, 'M');
+    EXPECT_EQ(plain::pieces(bytes.substr(0, fail_at)), pieces_of(*log)) << fail_at;
+    EXPECT_TRUE(log->read_failed()) << fail_at;
+  }
+}
+
 TEST(LogReaderTest, ReadErrorEndsTheData) {
 #ifdef __linux__
   // /proc/self/mem opens, but reading its first page fails.
