@@ -19,10 +19,12 @@ struct WholeRun {
   const PosterTable* table = nullptr;
   std::string progress_bytes;
   std::string report;
+  BoardPicture picture;
 
   explicit WholeRun(const std::string& log_bytes) {
     EXPECT_TRUE(obtain_poster_table(*run, {1, 2}));
     table = run->table.get();
+    run->picture = &picture;
     start_run_in_memory(*run, log_bytes, &progress_bytes, &report);
     tally_and_report(*run);
   }
@@ -179,6 +181,17 @@ TEST(HostileLogTest, SettledChoices) {
     EXPECT_EQ(0u, run.report.find(std::string(77, '=') + "\r\n")) << c.name;
     EXPECT_EQ(run.report.size() - 4, run.report.rfind("\r\n\r\n")) << c.name;
     EXPECT_EQ(run.report, WholeRun(c.log).report) << c.name;
+    // The picture counts the same messages: every hour of the report in its
+    // cells, every message in a month or outside them.
+    const BoardPicture& picture = run.picture;
+    std::int64_t in_months = picture.messages_outside_months;
+    for (std::int64_t count : picture.month_counts) in_months += count;
+    EXPECT_EQ(run.tally.message_count, in_months) << c.name;
+    for (int h = 0; h < kHours; ++h) {
+      std::int64_t in_cells = 0;
+      for (int w = 0; w < kWeekdays; ++w) in_cells += picture.weekday_hour_counts[w][h];
+      EXPECT_EQ(run.tally.hour_counts[h], in_cells) << c.name << ", hour " << h;
+    }
   }
 }
 

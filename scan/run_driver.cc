@@ -98,7 +98,7 @@ struct DateCache {
 
 // The steps for one message, always in this order.
 void take_message(const HeldMessage& message, DateCache& dates, PosterTable& table,
-                  BoardTally& tally, TextOut& progress,
+                  BoardTally& tally, BoardPicture* picture, TextOut& progress,
                   std::chrono::steady_clock::time_point& last_flush) {
   const MessageHeader& header = message.header;
   count_message(tally);
@@ -108,6 +108,7 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
   tally_hour(tally, header.hour);
   const MessageDay& day = dates.of(header);
   tally_weekday(tally, day.stamp.weekday);
+  if (picture != nullptr) add_to_picture(*picture, day.stamp, header.hour);
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
@@ -124,13 +125,18 @@ bool obtain_poster_table(Run& run, const SipKey& hash_key) {
   return run.table != nullptr;
 }
 
-void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
-                         std::string* report) {
+void start_run(Run& run, std::string* progress, std::string* report) {
   clear_poster_table(*run.table);
   reset_tally(run.tally);
-  run.log.start(log);
+  if (run.picture != nullptr) reset_picture(*run.picture);
   start_writing(run.progress, progress);
   start_writing(run.report, report);
+}
+
+void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
+                         std::string* report) {
+  start_run(run, progress, report);
+  run.log.start(log);
 }
 
 void tally_and_report(Run& run) {
@@ -161,7 +167,7 @@ void tally_and_report(Run& run) {
       }
     }
     if (count == 0) break;
-    take_message(held[first], dates, table, tally, progress, last_flush);
+    take_message(held[first], dates, table, tally, run.picture, progress, last_flush);
     first = (first + 1) % kSlots;
     --count;
   }

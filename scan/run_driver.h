@@ -7,6 +7,7 @@
 
 #include "report/text_out.h"
 #include "scan/header_reader.h"
+#include "stats/board_picture.h"
 #include "stats/board_tally.h"
 #include "stats/poster_table.h"
 #include "stats/rank_order.h"
@@ -27,15 +28,20 @@ struct Run {
   RankOrder order;
   TextOut progress;  // standard error: the progress lines
   TextOut report;    // standard output
+  /// Counted too when set, message by message; the tool itself has none.
+  BoardPicture* picture = nullptr;
 };
 
 /// The first step of a run: the storage of the whole poster table, its index
 /// keyed by `hash_key`. False when the storage is not there.
 bool obtain_poster_table(Run& run, const SipKey& hash_key);
 
-/// Readies a run whose table is there for a log held in memory, its outputs
-/// collected in `progress` and `report`: the table emptied, the tally at its
-/// start values. For tests, the fuzzer and the benchmark.
+/// Readies a run whose table is there, its outputs collected in `progress` and
+/// `report`: the table emptied, the tally (and the picture, if any) at its start
+/// values. Its log is started apart.
+void start_run(Run& run, std::string* progress, std::string* report);
+
+/// The same for a log held in memory. For tests, the fuzzer and the benchmark.
 void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
                          std::string* report);
 
