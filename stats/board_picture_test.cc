@@ -30,8 +30,9 @@ TEST(BoardPictureTest, CountsEachMessageInItsCellAndMonth) {
     for (const auto& row : picture.weekday_hour_counts)
       for (std::int64_t count : row) cells += count;
     EXPECT_EQ(c.in_a_cell ? 1 : 0, cells) << c.name;
-    if (c.in_a_cell)
+    if (c.in_a_cell) {
       EXPECT_EQ(1, picture.weekday_hour_counts[c.date.weekday][c.hour]) << c.name;
+    }
     std::int64_t months = 0;
     for (std::int64_t count : picture.month_counts) months += count;
     EXPECT_EQ(c.month < 0 ? 0 : 1, months) << c.name;
