@@ -12,11 +12,16 @@
 #if defined(__SSE2__) && !defined(BDTALLY_NO_SIMD)
 #define BDTALLY_SSE2 1
 #endif
+#if defined(__wasm_simd128__) && !defined(BDTALLY_NO_SIMD)
+#define BDTALLY_WASM_SIMD128 1
+#endif
 
 #if defined(BDTALLY_AVX2)
 #include <immintrin.h>
 #elif defined(BDTALLY_SSE2)
 #include <emmintrin.h>
+#elif defined(BDTALLY_WASM_SIMD128)
+#include <wasm_simd128.h>
 #endif
 
 namespace bdtally {
@@ -116,6 +121,38 @@ std::size_t mark_words_sse2(const char* bytes, std::size_t size, char opener,
 }
 #endif
 
+#if defined(BDTALLY_WASM_SIMD128)
+std::size_t mark_words_wasm_simd128(const char* bytes, std::size_t size, char opener,
+                                    Marker& state, WordMarks* words) {
+  const v128_t lf = wasm_i8x16_splat(kLf);
+  const v128_t cr = wasm_i8x16_splat(kCr);
+  const v128_t eot = wasm_i8x16_splat(kEndOfText);
+  const v128_t op = wasm_i8x16_splat(opener);
+  Marker marker = state;
+  std::size_t at = 0;
+  for (; at + kWordBytes <= size; at += kWordBytes) {
+    std::uint64_t lf_bits = 0;
+    std::uint64_t cr_bits = 0;
+    std::uint64_t op_bits = 0;
+    v128_t any_eot = wasm_i8x16_splat(0);
+    for (int part = 0; part < 4; ++part) {
+      v128_t v = wasm_v128_load(bytes + at + 16 * part);
+      any_eot = wasm_v128_or(any_eot, wasm_i8x16_eq(v, eot));
+      auto bits = [part](v128_t mask) {
+        return std::uint64_t{wasm_i8x16_bitmask(mask)} << (16 * part);
+      };
+      lf_bits |= bits(wasm_i8x16_eq(v, lf));
+      cr_bits |= bits(wasm_i8x16_eq(v, cr));
+      op_bits |= bits(wasm_i8x16_eq(v, op));
+    }
+    if (wasm_v128_any_true(any_eot)) break;
+    marker.finish(lf_bits, cr_bits, op_bits, at / kWordBytes, words);
+  }
+  state = marker;
+  return at;
+}
+#endif
+
 #if defined(BDTALLY_AVX2)
 __attribute__((target("avx2"))) std::size_t mark_words_avx2(const char* bytes,
                                                             std::size_t size, char opener,
@@ -197,6 +234,8 @@ MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                   : mark_words_sse2(bytes, size, opener, marker, words);
 #elif defined(BDTALLY_SSE2)
   at = mark_words_sse2(bytes, size, opener, marker, words);
+#elif defined(BDTALLY_WASM_SIMD128)
+  at = mark_words_wasm_simd128(bytes, size, opener, marker, words);
 #endif
   std::size_t end = mark_tail(bytes, at, size, opener, marker, words);
   return {end, marker.line_start};
@@ -210,6 +249,8 @@ const char* marking_variant() {
   return has_avx2() ? "avx2" : "sse2";
 #elif defined(BDTALLY_SSE2)
   return "sse2";
+#elif defined(BDTALLY_WASM_SIMD128)
+  return "wasm-simd128";
 #else
   return "plain";
 #endif

@@ -47,7 +47,7 @@ MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words);
 
 /// Which way mark_bytes works on this build and processor: "avx512", "avx2",
-/// "sse2" or "plain".
+/// "sse2", "wasm-simd128" or "plain".
 const char* marking_variant();
 
 /// The lowest and the highest set bit of a word of marks. REQUIRES: bits != 0.

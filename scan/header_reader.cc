@@ -5,6 +5,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace bdtally {
@@ -146,6 +148,15 @@ std::size_t bytes_before_blank(const char* text, std::size_t limit,
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, blank))) |
         static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, blank))))
+            << 16;
+    return static_cast<std::size_t>(lowest_bit(blanks | (std::uint64_t{1} << limit)));
+  }
+#elif defined(__wasm_simd128__)
+  if (readable_end - text >= 32) {
+    const v128_t blank = wasm_i8x16_splat(' ');
+    std::uint64_t blanks =
+        wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(text), blank)) |
+        std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(text + 16), blank))}
             << 16;
     return static_cast<std::size_t>(lowest_bit(blanks | (std::uint64_t{1} << limit)));
   }

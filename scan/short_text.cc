@@ -4,6 +4,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace bdtally {
@@ -36,6 +38,24 @@ ShortText short_text(const char* bytes, std::size_t size, const char* readable_e
     ShortText text;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&text), low);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&text) + 1, high);
+    return text;
+  }
+#elif defined(__wasm_simd128__)
+  if (readable_end - bytes >= static_cast<std::ptrdiff_t>(sizeof(ShortText))) {
+    // The same with WebAssembly's vectors.
+    const v128_t index_low =
+        wasm_i8x16_make(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const v128_t index_high =
+        wasm_i8x16_make(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const v128_t n = wasm_i8x16_splat(static_cast<std::int8_t>(size));
+    v128_t low = wasm_v128_load(bytes);
+    v128_t high = wasm_v128_load(bytes + 16);
+    low = wasm_v128_and(low, wasm_i8x16_gt(n, index_low));
+    high = wasm_v128_and(high, wasm_i8x16_gt(n, index_high));
+    high = wasm_i16x8_replace_lane(high, 7, static_cast<std::int16_t>(size));
+    ShortText text;
+    wasm_v128_store(&text, low);
+    wasm_v128_store(reinterpret_cast<char*>(&text) + 16, high);
     return text;
   }
 #else
