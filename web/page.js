@@ -19,6 +19,7 @@ let files = [];
 let worker = null;
 let totalBytes = 0;
 let downloads = [];
+let runs = 0;
 
 function setState(state, message) {
   document.body.dataset.state = state;
@@ -50,13 +51,18 @@ function take(chosen, folders) {
   taken.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
   files = taken;
   showOrder();
-  $("notes").replaceChildren();
-  for (const name of folders) note(`${name} is a folder: drop or choose the log files in it.`);
+  const notes = folders.map((name) => `${name} is a folder: drop or choose the log files in it.`);
   if (files.length === 0) {
+    runs += 1;
+    if (worker) worker.terminate();
+    worker = null;
+    $("results").hidden = true;
+    $("notes").replaceChildren();
+    notes.forEach(note);
     setState("failed", folders.length > 0 ? "A folder cannot be read as a log." : "No file was chosen.");
     return;
   }
-  start();
+  start(notes);
 }
 
 function showOrder() {
@@ -155,21 +161,24 @@ async function sniff(file) {
 
 // ---- The run ----
 
-async function start() {
+async function start(notes = []) {
   if (worker) worker.terminate();
+  worker = null;
   for (const url of downloads) URL.revokeObjectURL(url);
   downloads = [];
   $("results").hidden = true;
   $("notes").replaceChildren();
+  notes.forEach(note);
   totalBytes = files.reduce((sum, f) => sum + f.size, 0);
   $("progress").max = Math.max(totalBytes, 1);
   $("progress").value = 0;
   $("count").textContent = "";
   setState("running", `Reading ${files.length === 1 ? files[0].name : `${files.length} files`}…`);
   $("stop").disabled = false;
-  const chosen = files;
+  const chosen = [...files];
+  const run = ++runs;
   const warnings = await Promise.all(chosen.map(sniff));
-  if (chosen !== files) return;  // another choice came meanwhile
+  if (run !== runs) return;  // another run began meanwhile
   for (const warning of warnings) if (warning) note(warning);
   const me = new Worker(workerUrl);
   worker = me;
@@ -188,11 +197,13 @@ async function start() {
     if (worker !== me) return;
     finish(me, { kind: "error", reason: event.message || "the run stopped" });
   };
-  me.postMessage({ module: await core, files: chosen });
+  const module = await core;
+  if (worker === me) me.postMessage({ module, files: chosen });
 }
 
 $("stop").addEventListener("click", () => {
   if (!worker) return;
+  runs += 1;
   worker.terminate();
   worker = null;
   $("stop").disabled = true;
@@ -208,12 +219,16 @@ function finish(me, result) {
     return;
   }
   $("progress").value = $("progress").max;
+  // What the core's memory was once the run was ready, and at its end: a log of
+  // any size reads in the same memory.
+  document.body.dataset.memoryStart = result.memoryBefore;
+  document.body.dataset.memoryEnd = result.memoryAfter;
   $("count").textContent = `${number.format(result.messages)} messages`;
   if (result.unreadable) {
     note(`${result.unreadable.name} could not be read to its end (${result.unreadable.why}): ` +
       "the report counts what was read before. The tool says \"Read error.\" here.");
   }
-  if (result.messages === 0 && totalBytes > 0) {
+  if (result.messages === 0 && !result.unreadable) {
     note("No message was found: not one header block (\"Message  #\", \"Time:\", \"Subj:\"). " +
       "Below is the report the tool writes for such a log.");
   }

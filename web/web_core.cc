@@ -97,6 +97,8 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start(
     if (g_page == nullptr) return false;
     g_page->run.picture = &g_page->picture;
     g_page->report.reserve(kMostReportBytes);
+    // The progress lines between two blocks, flushed at most a buffer at a time.
+    g_page->progress.reserve(2 * kOutBufferBytes);
   }
   PageRun& page = *g_page;
   // Keyed afresh for every run, as the tool's index is.
