@@ -14,8 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# A WASI command runs under node's WASI: the tests find it on every machine
-# that has node, without a browser.
-find_program(BDTALLY_NODE node REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${BDTALLY_NODE} --no-warnings
-    ${CMAKE_CURRENT_LIST_DIR}/../web/wasi_run.mjs)
+# A WASI command runs under node's WASI, so that the tests run without a
+# browser wherever node is; the page itself needs no node to be built.
+find_program(BDTALLY_NODE node)
+if(BDTALLY_NODE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BDTALLY_NODE} --no-warnings
+      ${CMAKE_CURRENT_LIST_DIR}/../web/wasi_run.mjs)
+endif()

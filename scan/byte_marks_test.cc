@@ -100,6 +100,8 @@ TEST(ByteMarksTest, NamesItsVariant) {
   std::string variant = marking_variant();
 #if defined(BDTALLY_NO_SIMD)
   EXPECT_EQ("plain", variant);
+#elif defined(__wasm_simd128__)
+  EXPECT_EQ("wasm-simd128", variant);
 #elif defined(BDTALLY_NO_AVX2)
   EXPECT_EQ("sse2", variant);
 #elif defined(BDTALLY_NO_AVX512)

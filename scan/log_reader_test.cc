@@ -30,8 +30,16 @@ Pieces pieces_from_memory(const std::string& bytes) {
   return pieces_of(*log);
 }
 
+// A file of its own for every test process (WASI has no tmpfile).
+std::string scratch_file_name() {
+  static const std::string name =
+      testing::TempDir() + "log_reader_test." + std::to_string(std::random_device()());
+  return name;
+}
+
 Pieces pieces_from_file(const std::string& bytes) {
-  std::FILE* file = std::tmpfile();
+  const std::string name = scratch_file_name();
+  std::FILE* file = std::fopen(name.c_str(), "w+b");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   auto log = std::make_unique<LogReader>();
@@ -39,6 +47,7 @@ Pieces pieces_from_file(const std::string& bytes) {
   Pieces pieces = pieces_of(*log);
   EXPECT_FALSE(log->read_failed());
   std::fclose(file);
+  std::remove(name.c_str());
   return pieces;
 }
 

@@ -279,7 +279,7 @@ function showRead(result) {
     }
     table.append(tr);
   };
-  row([["File"], ["Bytes read", true]], true);
+  row([["File"], ["Bytes read as log", true]], true);
   files.forEach((file, i) => {
     const data = result.dataBytes[i];
     const rest = file.size - data;
@@ -420,7 +420,7 @@ function drawMonths(result) {
   const count = last - first + 1;
   const bar = Math.max(3, Math.min(24, Math.floor(900 / count)));
   const height = 140;
-  const width = 50 + count * bar;
+  const width = Math.max(240, 50 + count * bar);
   const svg = svgElement("svg", { viewBox: `0 0 ${width} ${height + 34}`, width,
     "aria-labelledby": "months-title" });
   const most = Math.max(...used.map(([c]) => c));

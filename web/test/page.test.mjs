@@ -207,7 +207,9 @@ test("the heatmap's margins are the report's breakdown, and its cells add up to 
   assert.equal(bars.length, 20);
   assert.match(bars[0], /^1\. ZEL33432 木村陽子: 69 messages, 42 new posts and 27 replies$/);
   assert.ok(await page.$("#months rect"));
-  await page.screenshot({ path: join(dirname(pagePath), "bdtally-sample.png"), fullPage: true });
+  // What README shows: the page on the sample log, from the top to the heatmap.
+  await page.screenshot({ path: join(dirname(pagePath), "bdtally-sample.png"),
+    clip: { x: 0, y: 0, width: 1280, height: 1990 } });
   clean();
   await page.close();
 });
