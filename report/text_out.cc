@@ -1,6 +1,6 @@
 #include "report/text_out.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace bdtally {
@@ -33,6 +33,77 @@ char* digits_of(std::int64_t value, char* end) {
     magnitude /= 10;
   } while (magnitude != 0);
   return end;
+}
+
+// The digits of m * 2^e for e > 10, which needs more than 64 bits: the
+// decimal digits multiplied by 2^32 at a time, backwards from `end`. Gives the
+// first digit.
+char* large_integer_digits(std::uint64_t m, int e, char* end) {
+  char* first = digits_of(static_cast<std::int64_t>(m), end);
+  while (e > 0) {
+    const int shift = e < 32 ? e : 32;
+    e -= shift;
+    std::uint64_t carry = 0;
+    for (char* at = end; at-- != first;) {
+      const std::uint64_t product =
+          (static_cast<std::uint64_t>(*at - '0') << shift) + carry;
+      *at = static_cast<char>('0' + product % 10);
+      carry = product / 10;
+    }
+    for (; carry != 0; carry /= 10) *--first = static_cast<char>('0' + carry % 10);
+  }
+  return first;
+}
+
+// A double's value to `decimals` places as printf's %f writes it: rounded to
+// the nearest on the exact binary value, ties to even, on every platform alike.
+// A double is m * 2^e exactly; with e < 0, m * 10^decimals / 2^-e is cut to an
+// integer and the remainder decides the rounding. Written backwards from `end`;
+// gives the first byte.
+char* fixed_digits(double value, int decimals, char* end) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  char* at = end;
+  if (biased == 0x7FF) {
+    const std::string_view word = fraction != 0 ? "nan" : "inf";
+    at -= word.size();
+    std::memcpy(at, word.data(), word.size());
+  } else {
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int e = (biased == 0 ? 1 : biased) - 1075;
+    if (e >= 0) {
+      for (int i = 0; i < decimals; ++i) *--at = '0';
+      if (decimals > 0) *--at = '.';
+      at = e <= 10 ? digits_of(static_cast<std::int64_t>(m << e), at)
+                   : large_integer_digits(m, e, at);
+    } else {
+      unsigned __int128 scaled = m;
+      for (int i = 0; i < decimals; ++i) scaled *= 10;
+      const int shift = -e;
+      unsigned __int128 q = 0;
+      // Below 2^-127 of a unit in the last place, the value rounds to zero.
+      if (shift < 128) {
+        q = scaled >> shift;
+        const unsigned __int128 rest = scaled - (q << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+      }
+      for (int i = 0; i < decimals; ++i) {
+        *--at = static_cast<char>('0' + static_cast<int>(q % 10));
+        q /= 10;
+      }
+      if (decimals > 0) *--at = '.';
+      do {
+        *--at = static_cast<char>('0' + static_cast<int>(q % 10));
+        q /= 10;
+      } while (q != 0);
+    }
+  }
+  if (negative) *--at = '-';
+  return at;
 }
 
 }  // namespace
@@ -114,12 +185,12 @@ void put_text_left(TextOut& out, std::string_view text, int width) {
 }
 
 void put_fixed(TextOut& out, double value, int width, int decimals) {
-  // to_chars gives the exact decimal expansion rounded as printf rounds it, and
-  // the same bytes on every platform, whatever its C library's printf does.
-  char digits[400];
-  std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value,
-                                              std::chars_format::fixed, decimals);
-  pad_left(out, std::string_view(digits, result.ptr - digits), width, kBlanks);
+  // The largest double has 309 digits before the point.
+  char text[320 + kMostDecimals];
+  char* end = text + sizeof text;
+  const char* first = fixed_digits(value, decimals, end);
+  pad_left(out, std::string_view(first, static_cast<std::size_t>(end - first)), width,
+           kBlanks);
 }
 
 }  // namespace bdtally

@@ -55,7 +55,9 @@ void put_int(TextOut& out, std::int64_t value, int width);
 void put_int_zero_filled(TextOut& out, std::int64_t value, int width);
 /// %-Ns: the text whole, blanks after it up to `width` bytes.
 void put_text_left(TextOut& out, std::string_view text, int width);
-/// %N.Mf: rounded to nearest on the exact binary value, ties to even.
+inline constexpr int kMostDecimals = 9;
+/// %N.Mf: rounded to nearest on the exact binary value, ties to even, as printf
+/// does. REQUIRES: 0 <= decimals <= kMostDecimals.
 void put_fixed(TextOut& out, double value, int width, int decimals);
 
 }  // namespace bdtally

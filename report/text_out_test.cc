@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace bdtally {
 namespace {
@@ -90,6 +96,52 @@ TEST(TextOutTest, FixedPointRoundsHalfToEvenOnTheExactValue) {
                 put_fixed(out, c.value, c.width, c.decimals);
               }))
         << c.value;
+  }
+}
+
+// The C++ library's to_chars rounds as printf does, from the exact binary
+// value: the field writer must give its digits for every double, from the
+// smallest to the largest, and for the quotients that the report divides.
+TEST(TextOutTest, FixedPointAgreesWithToCharsOnEveryKindOfDouble) {
+  std::mt19937_64 random(17);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.0005,
+                                0.00015,
+                                1e-300,
+                                5e-324,
+                                1e22,
+                                1e300,
+                                1.7976931348623157e308,
+                                9007199254740993.0,
+                                18446744073709551616.0};
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (i % 10 == 0 && std::isfinite(value)) values.push_back(value);
+    // Counts over days, and shares as the report rounds them to float.
+    std::int64_t a = static_cast<std::int64_t>(random() % 100000000);
+    std::int64_t b = 1 + static_cast<std::int64_t>(random() % 40000);
+    values.push_back(static_cast<double>(a) / static_cast<double>(b));
+    values.push_back(static_cast<float>(static_cast<double>(a % (b + 1)) / b * 100.0));
+    // Halves of the last place kept, which must round to even.
+    values.push_back(static_cast<double>(a) / 16.0 / (i % 4 == 0 ? 1 : 1000));
+  }
+  for (double value : values) {
+    for (int decimals : {0, 3, 4, 9}) {
+      char digits[400];
+      std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value,
+                                                  std::chars_format::fixed, decimals);
+      std::string expected(digits, result.ptr);
+      ASSERT_EQ(expected,
+                written([&](TextOut& out) { put_fixed(out, value, 0, decimals); }))
+          << std::hexfloat << value << " with " << decimals << " decimals";
+    }
   }
 }
 
