@@ -57,9 +57,9 @@ char* large_integer_digits(std::uint64_t m, int e, char* end) {
 
 // A double's value to `decimals` places as printf's %f writes it: rounded to
 // the nearest on the exact binary value, ties to even, on every platform alike.
-// A double is m * 2^e exactly; with e < 0, m * 10^decimals / 2^-e is cut to an
-// integer and the remainder decides the rounding. Written backwards from `end`;
-// gives the first byte.
+// A double is m * 2^e exactly; with e < 0, its fraction times 10^decimals is
+// cut to an integer and the remainder decides the rounding, all in integers. Written
+// backwards from `end`; gives the first byte.
 char* fixed_digits(double value, int decimals, char* end) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -80,26 +80,38 @@ char* fixed_digits(double value, int decimals, char* end) {
       at = e <= 10 ? digits_of(static_cast<std::int64_t>(m << e), at)
                    : large_integer_digits(m, e, at);
     } else {
-      unsigned __int128 scaled = m;
-      for (int i = 0; i < decimals; ++i) scaled *= 10;
-      const int shift = -e;
-      unsigned __int128 q = 0;
-      // Below 2^-127 of a unit in the last place, the value rounds to zero.
-      if (shift < 128) {
-        q = scaled >> shift;
-        const unsigned __int128 rest = scaled - (q << shift);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+      // The whole units, and the fraction's bits, over 2^k.
+      const int k = -e;
+      std::uint64_t whole = k < 64 ? m >> k : 0;
+      const std::uint64_t part = k < 64 ? m - (whole << k) : m;
+      std::uint64_t unit = 1;  // 10^decimals
+      unsigned __int128 scaled = part;
+      for (int i = 0; i < decimals; ++i) {
+        scaled *= 10;
+        unit *= 10;
+      }
+      std::uint64_t places = 0;  // the decimals as one number, below unit
+      // Below 2^-127 of the last place kept, the fraction rounds to zero.
+      if (k < 128) {
+        places = static_cast<std::uint64_t>(scaled >> k);
+        const unsigned __int128 rest =
+            scaled - (static_cast<unsigned __int128>(places) << k);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (k - 1);
+        const bool odd = ((decimals > 0 ? places : whole) & 1) != 0;
+        if (rest > half || (rest == half && odd)) {
+          places += 1;
+          if (places == unit) {
+            places = 0;
+            whole += 1;
+          }
+        }
       }
       for (int i = 0; i < decimals; ++i) {
-        *--at = static_cast<char>('0' + static_cast<int>(q % 10));
-        q /= 10;
+        *--at = static_cast<char>('0' + places % 10);
+        places /= 10;
       }
       if (decimals > 0) *--at = '.';
-      do {
-        *--at = static_cast<char>('0' + static_cast<int>(q % 10));
-        q /= 10;
-      } while (q != 0);
+      at = digits_of(static_cast<std::int64_t>(whole), at);
     }
   }
   if (negative) *--at = '-';
