@@ -8,6 +8,7 @@ only the ratios, taken within one run, are meant to be compared. The logs are
 written under bench/data/ by tools/make_log.py on first use (about 1.2 GB).
 
     bench/run.py [--bdtally build/bdtally] [--runs 5] [--no-callgrind]
+                 [--wasm build-web/bdtally.wasm]
 """
 
 import argparse
@@ -54,6 +55,7 @@ GOAL_ID_SPREAD = 1.5   # any ID log / random IDs
 GOAL_SHAPE_WC = 4.0    # bdtally / wc -l on the logs without header blocks
 GOAL_RSS_KIB = 4096
 GOAL_PIPE_KIB = 64     # 20 copies through a pipe against one copy
+GOAL_WASM = 2.5        # the WebAssembly build under node / the native one
 PIPE_COPIES = 20
 
 
@@ -131,6 +133,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-callgrind", action="store_true",
                         help="leave out the instruction count (valgrind, about a minute)")
+    parser.add_argument("--wasm", help="also time this WebAssembly build of the tool under node "
+                        "on the benchmark log, against the native one")
     args = parser.parse_args()
     bdtally = os.path.abspath(args.bdtally)
     for entry in ID_LOGS + SHAPE_LOGS + [ONE_MESSAGE, NO_END_BYTE]:
@@ -193,6 +197,22 @@ def main():
               "   (goal: at most +%d)  %s" % (one, many, PIPE_COPIES, many - one,
                                              GOAL_PIPE_KIB, verdict(pipe_met)))
         all_met = all_met and rss_met and pipe_met
+
+    if args.wasm:
+        # Node's own start and the compiling of the module, timed on a log of one
+        # message, are told apart from the run.
+        node = [shutil.which("node") or "node", "--no-warnings",
+                os.path.join(ROOT, "web", "wasi_run.mjs"), os.path.abspath(args.wasm)]
+        big, one = path_of(ID_LOGS[0]), path_of(ONE_MESSAGE)
+        m = medians({"native": [bdtally, big], "wasm": node + [big], "start": node + [one]},
+                    args.runs)
+        whole = m["wasm"] / m["native"]
+        run = (m["wasm"] - m["start"]) / m["native"]
+        wasm_met = run <= GOAL_WASM
+        all_met = all_met and wasm_met
+        print("WebAssembly under node on the benchmark log: %.4fs against %.4fs native, %.2f x;"
+              " less node's start-up (%.4fs on one message) %.2f x   (goal: at most %.1f)  %s"
+              % (m["wasm"], m["native"], whole, m["start"], run, GOAL_WASM, verdict(wasm_met)))
 
     if not args.no_callgrind and shutil.which("valgrind"):
         total, per_byte = instructions_per_byte(bdtally, path_of(ID_LOGS[0]))
