@@ -1,28 +1,8 @@
 #include "scan/byte_marks.h"
 
-// The vector ways can be left out, to test the others on any machine.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(BDTALLY_NO_AVX512) && \
-    !defined(BDTALLY_NO_AVX2) && !defined(BDTALLY_NO_SIMD)
-#define BDTALLY_AVX512 1
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(BDTALLY_NO_AVX2) && \
-    !defined(BDTALLY_NO_SIMD)
-#define BDTALLY_AVX2 1
-#endif
-#if defined(__SSE2__) && !defined(BDTALLY_NO_SIMD)
-#define BDTALLY_SSE2 1
-#endif
-#if defined(__wasm_simd128__) && !defined(BDTALLY_NO_SIMD)
-#define BDTALLY_WASM_SIMD128 1
-#endif
+#include <cstring>
 
-#if defined(BDTALLY_AVX2)
-#include <immintrin.h>
-#elif defined(BDTALLY_SSE2)
-#include <emmintrin.h>
-#elif defined(BDTALLY_WASM_SIMD128)
-#include <wasm_simd128.h>
-#endif
+#include "scan/vectors.h"
 
 namespace bdtally {
 namespace {
@@ -84,176 +64,159 @@ std::size_t mark_tail(const char* bytes, std::size_t at, std::size_t size, char 
   return at;
 }
 
-// Each vector way marks whole words up to the word that holds a 0x1A and gives
-// the bytes it marked.
+}  // namespace
 
-#if defined(BDTALLY_SSE2)
-std::size_t mark_words_sse2(const char* bytes, std::size_t size, char opener,
-                            Marker& state, WordMarks* words) {
-  const __m128i lf = _mm_set1_epi8(kLf);
-  const __m128i cr = _mm_set1_epi8(kCr);
-  const __m128i eot = _mm_set1_epi8(kEndOfText);
-  const __m128i op = _mm_set1_epi8(opener);
-  Marker marker = state;
-  std::size_t at = 0;
-  for (; at + kWordBytes <= size; at += kWordBytes) {
-    std::uint64_t lf_bits = 0;
-    std::uint64_t cr_bits = 0;
-    std::uint64_t op_bits = 0;
-    __m128i any_eot = _mm_setzero_si128();
-    for (int part = 0; part < 4; ++part) {
-      __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16 * part));
-      any_eot = _mm_or_si128(any_eot, _mm_cmpeq_epi8(v, eot));
-      auto bits = [part](__m128i mask) {
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(mask))}
-               << (16 * part);
-      };
-      lf_bits |= bits(_mm_cmpeq_epi8(v, lf));
-      cr_bits |= bits(_mm_cmpeq_epi8(v, cr));
-      op_bits |= bits(_mm_cmpeq_epi8(v, op));
+// The marking of whole words, written once in scan/mark_words.inl and compiled
+// for each way below, each with its own Bytes64: 64 bytes compared with a byte
+// at a time into a word of bits.
+
+#if defined(BDTALLY_X86_SIMD)
+BDTALLY_TARGET_REGION("avx512bw")
+namespace avx512 {
+struct Bytes64 {
+  __m512i v;
+  static Bytes64 load(const char* bytes) { return {_mm512_loadu_si512(bytes)}; }
+  std::uint64_t eq(char c) const {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+  }
+};
+#include "scan/mark_words.inl"
+}  // namespace avx512
+BDTALLY_END_TARGET_REGION
+
+BDTALLY_TARGET_REGION("avx2")
+namespace avx2 {
+struct Bytes64 {
+  __m256i low;
+  __m256i high;
+  static Bytes64 load(const char* bytes) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
+  }
+  std::uint64_t eq(char c) const {
+    const __m256i all = _mm256_set1_epi8(c);
+    const std::uint32_t l =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, all)));
+    const std::uint32_t h =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, all)));
+    return (std::uint64_t{h} << 32) | l;
+  }
+};
+#include "scan/mark_words.inl"
+}  // namespace avx2
+BDTALLY_END_TARGET_REGION
+#endif
+
+#if defined(BDTALLY_BYTES16)
+// SSE2 or WebAssembly's SIMD128: the build's own vectors, four to a word.
+namespace vector16 {
+struct Bytes64 {
+  Bytes16 part[4];
+  static Bytes64 load(const char* bytes) {
+    return {{Bytes16::load(bytes), Bytes16::load(bytes + 16), Bytes16::load(bytes + 32),
+             Bytes16::load(bytes + 48)}};
+  }
+  std::uint64_t eq(char c) const {
+    return std::uint64_t{part[0].eq(c)} | std::uint64_t{part[1].eq(c)} << 16 |
+           std::uint64_t{part[2].eq(c)} << 32 | std::uint64_t{part[3].eq(c)} << 48;
+  }
+};
+#include "scan/mark_words.inl"
+}  // namespace vector16
+#endif
+
+// Without vectors: eight bytes to a 64-bit number. A byte equal to c is a zero
+// byte of x ^ c...c; the sum below sets the top bit of exactly the other bytes,
+// with no carry from one byte into the next.
+namespace plain {
+struct Bytes64 {
+  std::uint64_t part[8];
+  static Bytes64 load(const char* bytes) {
+    Bytes64 word;
+    std::memcpy(word.part, bytes, sizeof word.part);
+    return word;
+  }
+  std::uint64_t eq(char c) const {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t all = 0x0101010101010101u * static_cast<unsigned char>(c);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::uint64_t x = part[i] ^ all;
+      const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in each
+      // The eight top bits gathered into one byte, byte 0's lowest.
+      bits |= (((zero >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
     }
-    if (_mm_movemask_epi8(any_eot) != 0) break;
-    marker.finish(lf_bits, cr_bits, op_bits, at / kWordBytes, words);
+    return bits;
   }
-  state = marker;
-  return at;
-}
+};
+#include "scan/mark_words.inl"
+}  // namespace plain
+
+namespace {
+
+using MarkWords = std::size_t (*)(const char*, std::size_t, char, Marker&, WordMarks*);
+
+struct Variant {
+  const char* name;
+  bool (*runs_here)();
+  MarkWords mark_words;
+};
+
+bool always() { return true; }
+#if defined(BDTALLY_X86_SIMD)
+bool has_avx512() { return __builtin_cpu_supports("avx512bw"); }
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-#if defined(BDTALLY_WASM_SIMD128)
-std::size_t mark_words_wasm_simd128(const char* bytes, std::size_t size, char opener,
-                                    Marker& state, WordMarks* words) {
-  const v128_t lf = wasm_i8x16_splat(kLf);
-  const v128_t cr = wasm_i8x16_splat(kCr);
-  const v128_t eot = wasm_i8x16_splat(kEndOfText);
-  const v128_t op = wasm_i8x16_splat(opener);
-  Marker marker = state;
-  std::size_t at = 0;
-  for (; at + kWordBytes <= size; at += kWordBytes) {
-    std::uint64_t lf_bits = 0;
-    std::uint64_t cr_bits = 0;
-    std::uint64_t op_bits = 0;
-    v128_t any_eot = wasm_i8x16_splat(0);
-    for (int part = 0; part < 4; ++part) {
-      v128_t v = wasm_v128_load(bytes + at + 16 * part);
-      any_eot = wasm_v128_or(any_eot, wasm_i8x16_eq(v, eot));
-      auto bits = [part](v128_t mask) {
-        return std::uint64_t{wasm_i8x16_bitmask(mask)} << (16 * part);
-      };
-      lf_bits |= bits(wasm_i8x16_eq(v, lf));
-      cr_bits |= bits(wasm_i8x16_eq(v, cr));
-      op_bits |= bits(wasm_i8x16_eq(v, op));
-    }
-    if (wasm_v128_any_true(any_eot)) break;
-    marker.finish(lf_bits, cr_bits, op_bits, at / kWordBytes, words);
-  }
-  state = marker;
-  return at;
-}
+// The ways of this build, the best first: the first that the processor runs is
+// the one used.
+constexpr Variant kVariants[] = {
+#if defined(BDTALLY_X86_SIMD)
+    {"avx512", has_avx512, avx512::mark_words},
+    {"avx2", has_avx2, avx2::mark_words},
+    {"sse2", always, vector16::mark_words},
+#elif defined(BDTALLY_WASM_SIMD128)
+    {"wasm-simd128", always, vector16::mark_words},
 #endif
+    {"plain", always, plain::mark_words},
+};
 
-#if defined(BDTALLY_AVX2)
-__attribute__((target("avx2"))) std::size_t mark_words_avx2(const char* bytes,
-                                                            std::size_t size, char opener,
-                                                            Marker& state,
-                                                            WordMarks* words) {
-  const __m256i lf = _mm256_set1_epi8(kLf);
-  const __m256i cr = _mm256_set1_epi8(kCr);
-  const __m256i eot = _mm256_set1_epi8(kEndOfText);
-  const __m256i op = _mm256_set1_epi8(opener);
-  Marker marker = state;
-  std::size_t at = 0;
-  for (; at + kWordBytes <= size; at += kWordBytes) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
-    __m256i any_eot =
-        _mm256_or_si256(_mm256_cmpeq_epi8(low, eot), _mm256_cmpeq_epi8(high, eot));
-    if (!_mm256_testz_si256(any_eot, any_eot)) break;
-    auto bits = [ low, high ](__m256i c) __attribute__((target("avx2"))) {
-      std::uint32_t l =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, c)));
-      std::uint32_t h =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, c)));
-      return (std::uint64_t{h} << 32) | l;
-    };
-    marker.finish(bits(lf), bits(cr), bits(op), at / kWordBytes, words);
+const Variant* best_variant() {
+  for (const Variant& variant : kVariants) {
+    if (variant.runs_here()) return &variant;
   }
-  state = marker;
-  return at;
+  return nullptr;  // never: plain runs everywhere
 }
 
-bool has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-#if defined(BDTALLY_AVX512)
-// A word in one vector, compared straight into bit masks.
-__attribute__((target("avx512bw"))) std::size_t mark_words_avx512(
-    const char* bytes, std::size_t size, char opener, Marker& state, WordMarks* words) {
-  const __m512i lf = _mm512_set1_epi8(kLf);
-  const __m512i cr = _mm512_set1_epi8(kCr);
-  const __m512i eot = _mm512_set1_epi8(kEndOfText);
-  const __m512i op = _mm512_set1_epi8(opener);
-  Marker marker = state;
-  std::size_t at = 0;
-  for (; at + kWordBytes <= size; at += kWordBytes) {
-    __m512i v = _mm512_loadu_si512(bytes + at);
-    if (_mm512_cmpeq_epi8_mask(v, eot) != 0) break;
-    marker.finish(_mm512_cmpeq_epi8_mask(v, lf), _mm512_cmpeq_epi8_mask(v, cr),
-                  _mm512_cmpeq_epi8_mask(v, op), at / kWordBytes, words);
-  }
-  state = marker;
-  return at;
-}
-
-bool has_avx512() {
-  static const bool has = __builtin_cpu_supports("avx512bw");
-  return has;
-}
-#endif
+const Variant* g_variant = best_variant();
 
 }  // namespace
 
 MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words) {
-  std::size_t at = 0;
   Marker marker;
-#if defined(BDTALLY_AVX512)
-  if (has_avx512()) {
-    at = mark_words_avx512(bytes, size, opener, marker, words);
-  } else if (has_avx2()) {
-    at = mark_words_avx2(bytes, size, opener, marker, words);
-  } else {
-    at = mark_words_sse2(bytes, size, opener, marker, words);
-  }
-#elif defined(BDTALLY_AVX2)
-  at = has_avx2() ? mark_words_avx2(bytes, size, opener, marker, words)
-                  : mark_words_sse2(bytes, size, opener, marker, words);
-#elif defined(BDTALLY_SSE2)
-  at = mark_words_sse2(bytes, size, opener, marker, words);
-#elif defined(BDTALLY_WASM_SIMD128)
-  at = mark_words_wasm_simd128(bytes, size, opener, marker, words);
-#endif
+  std::size_t at = g_variant->mark_words(bytes, size, opener, marker, words);
   std::size_t end = mark_tail(bytes, at, size, opener, marker, words);
   return {end, marker.line_start};
 }
 
-const char* marking_variant() {
-#if defined(BDTALLY_AVX512)
-  if (has_avx512()) return "avx512";
-#endif
-#if defined(BDTALLY_AVX2)
-  return has_avx2() ? "avx2" : "sse2";
-#elif defined(BDTALLY_SSE2)
-  return "sse2";
-#elif defined(BDTALLY_WASM_SIMD128)
-  return "wasm-simd128";
-#else
-  return "plain";
-#endif
+const char* marking_variant() { return g_variant->name; }
+
+const char* runnable_marking_variant(int i) {
+  for (const Variant& variant : kVariants) {
+    if (variant.runs_here() && i-- == 0) return variant.name;
+  }
+  return nullptr;
+}
+
+bool use_marking_variant(std::string_view name) {
+  for (const Variant& variant : kVariants) {
+    if (variant.runs_here() && name == variant.name) {
+      g_variant = &variant;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace bdtally

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace bdtally {
 
@@ -46,9 +47,17 @@ struct MarkedBlock {
 MarkedBlock mark_bytes(const char* bytes, std::size_t size, char opener,
                        WordMarks* words);
 
-/// Which way mark_bytes works on this build and processor: "avx512", "avx2",
-/// "sse2", "wasm-simd128" or "plain".
+/// Which way mark_bytes works: the best of this build's that the processor
+/// runs, "avx512", "avx2", "sse2", "wasm-simd128" or "plain".
 const char* marking_variant();
+
+/// For tests: the ways of this build that the processor runs, the best first;
+/// null past the last.
+const char* runnable_marking_variant(int i);
+
+/// For tests: marks the way named from now on. False when the build or the
+/// processor has no such way.
+bool use_marking_variant(std::string_view name);
 
 /// The lowest and the highest set bit of a word of marks. REQUIRES: bits != 0.
 inline int lowest_bit(std::uint64_t bits) {

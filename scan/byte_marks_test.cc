@@ -34,6 +34,19 @@ std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
   return words;
 }
 
+// Every way of marking that this processor runs, one after the other, and the
+// best one chosen again at the end.
+template <typename Check>
+void for_every_variant(Check check) {
+  const std::string best = marking_variant();
+  for (int i = 0; const char* variant = runnable_marking_variant(i); ++i) {
+    ASSERT_TRUE(use_marking_variant(variant));
+    SCOPED_TRACE(variant);
+    check();
+  }
+  use_marking_variant(best);
+}
+
 void expect_marks_as_plain(const std::string& bytes, char opener,
                            const std::string& name) {
   MarkedBlock want_block;
@@ -42,6 +55,7 @@ void expect_marks_as_plain(const std::string& bytes, char opener,
   const WordMarks kUntouched = {0x5555, 0x6666, 0x7777};
   std::vector<WordMarks> got(bytes.size() / 64 + 2, kUntouched);
   MarkedBlock block = mark_bytes(bytes.data(), bytes.size(), opener, got.data());
+  SCOPED_TRACE(marking_variant());
   ASSERT_EQ(want_block.size, block.size) << name;
   ASSERT_EQ(want_block.last_line, block.last_line) << name;
   for (std::size_t w = 0; w < got.size(); ++w) {
@@ -71,12 +85,20 @@ TEST(ByteMarksTest, SmallCases) {
                                               std::string(300, 'c') + "\n"},
       {"a long last line without LF", "x\n" + std::string(300, 'c')},
   };
-  for (const auto& c : cases) expect_marks_as_plain(c.bytes, 'M', c.name);
+  for_every_variant([&] {
+    for (const auto& c : cases) expect_marks_as_plain(c.bytes, 'M', c.name);
+  });
 }
+
+void marks_random_blocks_as_plain();
 
 // Blocks of every length around whole words, dense in line ends, CRs and the
 // opener, with a 0x1A now and then in a vector's reach or in the tail.
 TEST(ByteMarksTest, AgreesWithTheByteLoopOnRandomBlocks) {
+  for_every_variant([] { marks_random_blocks_as_plain(); });
+}
+
+void marks_random_blocks_as_plain() {
   std::mt19937 random(13);
   const char kBytes[] = {'\n', '\r', 'M', 'a', ' ', '\0', '\x8E', '\xFF'};
   for (int round = 0; round < 400; ++round) {
@@ -96,19 +118,23 @@ TEST(ByteMarksTest, AgreesWithTheByteLoopOnRandomBlocks) {
   expect_marks_as_plain(block, 'M', "a whole block");
 }
 
-TEST(ByteMarksTest, NamesItsVariant) {
-  std::string variant = marking_variant();
+TEST(ByteMarksTest, UsesTheBestWayTheProcessorRuns) {
+  EXPECT_STREQ(runnable_marking_variant(0), marking_variant());
+  std::vector<std::string> ways;
+  for (int i = 0; const char* variant = runnable_marking_variant(i); ++i)
+    ways.push_back(variant);
+  // Plain bytes run everywhere, last; the build's own vectors just before them.
+  ASSERT_FALSE(ways.empty());
+  EXPECT_EQ("plain", ways.back());
 #if defined(BDTALLY_NO_SIMD)
-  EXPECT_EQ("plain", variant);
+  EXPECT_EQ(1u, ways.size());
+#elif defined(__x86_64__)
+  ASSERT_GE(ways.size(), 2u);
+  EXPECT_EQ("sse2", ways[ways.size() - 2]);
 #elif defined(__wasm_simd128__)
-  EXPECT_EQ("wasm-simd128", variant);
-#elif defined(BDTALLY_NO_AVX2)
-  EXPECT_EQ("sse2", variant);
-#elif defined(BDTALLY_NO_AVX512)
-  EXPECT_TRUE(variant == "avx2" || variant == "sse2") << variant;
-#else
-  EXPECT_TRUE(variant == "avx512" || variant == "avx2" || variant == "sse2") << variant;
+  EXPECT_EQ((std::vector<std::string>{"wasm-simd128", "plain"}), ways);
 #endif
+  EXPECT_FALSE(use_marking_variant("mmx"));
 }
 
 }  // namespace

@@ -3,11 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
+#include "scan/vectors.h"
 
 namespace bdtally {
 namespace {
@@ -138,26 +134,11 @@ std::string_view keep(std::string_view line, char* buffer) {
 // text, or `limit`; the text may be read up to `readable_end`.
 std::size_t bytes_before_blank(const char* text, std::size_t limit,
                                const char* readable_end) {
-#if defined(__SSE2__)
+#if defined(BDTALLY_BYTES16)
   if (readable_end - text >= 32) {
     // All 32 bytes at once, without a branch on where the blank stands.
-    const __m128i blank = _mm_set1_epi8(' ');
-    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
-    std::uint64_t blanks =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, blank))) |
-        static_cast<std::uint64_t>(
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, blank))))
-            << 16;
-    return static_cast<std::size_t>(lowest_bit(blanks | (std::uint64_t{1} << limit)));
-  }
-#elif defined(__wasm_simd128__)
-  if (readable_end - text >= 32) {
-    const v128_t blank = wasm_i8x16_splat(' ');
-    std::uint64_t blanks =
-        wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(text), blank)) |
-        std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(text + 16), blank))}
-            << 16;
+    const std::uint64_t blanks = Bytes16::load(text).eq(' ') |
+                                 std::uint64_t{Bytes16::load(text + 16).eq(' ')} << 16;
     return static_cast<std::size_t>(lowest_bit(blanks | (std::uint64_t{1} << limit)));
   }
 #else

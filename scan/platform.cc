@@ -69,9 +69,12 @@ std::FILE* open_log_file(int argc, char** argv) {
 
 std::uint64_t random_word() {
   std::uint64_t word = 0;
+#if defined(__cpp_exceptions)
   try {
+#endif
     std::random_device device;
     for (int i = 0; i < 2; ++i) word = (word << 32) ^ device();
+#if defined(__cpp_exceptions)
   } catch (...) {
     // No source of randomness: the clock still differs from run to run, and
     // where the system places the stack may too.
@@ -80,6 +83,7 @@ std::uint64_t random_word() {
                std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
            reinterpret_cast<std::uintptr_t>(&here);
   }
+#endif
   return word;
 }
 

@@ -1,0 +1,87 @@
+// The vector instructions the input side may use, in one place: the build's own
+// 16-byte vectors (SSE2 on x86-64, SIMD128 on WebAssembly), and regions of code
+// compiled for a processor feature beyond the build's, chosen at run time.
+// BDTALLY_NO_SIMD makes every file plain, for tests and for other machines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if !defined(BDTALLY_NO_SIMD) && defined(__x86_64__) && defined(__GNUC__)
+#define BDTALLY_X86_SIMD 1
+#include <immintrin.h>
+#elif !defined(BDTALLY_NO_SIMD) && defined(__wasm_simd128__)
+#define BDTALLY_WASM_SIMD128 1
+#include <wasm_simd128.h>
+#endif
+
+#define BDTALLY_PRAGMA(text) _Pragma(#text)
+// Every function defined from BDTALLY_TARGET_REGION("avx2") to the region's end,
+// inline functions and templates included, is compiled for that target, and
+// may only run where the processor has it.
+#if defined(__clang__)
+#define BDTALLY_TARGET_REGION(isa) \
+  BDTALLY_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define BDTALLY_END_TARGET_REGION BDTALLY_PRAGMA(clang attribute pop)
+#elif defined(__GNUC__)
+#define BDTALLY_TARGET_REGION(isa) \
+  BDTALLY_PRAGMA(GCC push_options) BDTALLY_PRAGMA(GCC target(isa))
+#define BDTALLY_END_TARGET_REGION BDTALLY_PRAGMA(GCC pop_options)
+#endif
+
+namespace bdtally {
+
+#if defined(BDTALLY_X86_SIMD) || defined(BDTALLY_WASM_SIMD128)
+#define BDTALLY_BYTES16 1
+
+/// Sixteen bytes in one of the build's own vectors.
+struct Bytes16 {
+#if defined(BDTALLY_X86_SIMD)
+  __m128i v;
+
+  static Bytes16 load(const void* bytes) {
+    return {_mm_loadu_si128(static_cast<const __m128i*>(bytes))};
+  }
+  void store(void* bytes) const { _mm_storeu_si128(static_cast<__m128i*>(bytes), v); }
+  /// Bit i for byte i that equals `c`.
+  std::uint32_t eq(char c) const {
+    return static_cast<std::uint16_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  }
+  /// The bytes before `first + n`, counted from `first` for this vector's byte 0,
+  /// kept; the others zero. REQUIRES: n < 128.
+  Bytes16 below(int n, int first) const {
+    const __m128i index =
+        _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                     _mm_set1_epi8(static_cast<char>(first)));
+    return {_mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), index))};
+  }
+  /// With 16-bit lane `lane` (bytes 2 * lane and the next) set to `value`.
+  template <int lane>
+  Bytes16 with_lane16(std::uint16_t value) const {
+    return {_mm_insert_epi16(v, value, lane)};
+  }
+#else
+  v128_t v;
+
+  static Bytes16 load(const void* bytes) { return {wasm_v128_load(bytes)}; }
+  void store(void* bytes) const { wasm_v128_store(bytes, v); }
+  std::uint32_t eq(char c) const {
+    return wasm_i8x16_bitmask(wasm_i8x16_eq(v, wasm_i8x16_splat(c)));
+  }
+  Bytes16 below(int n, int first) const {
+    const v128_t index = wasm_i8x16_add(
+        wasm_i8x16_make(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+        wasm_i8x16_splat(static_cast<std::int8_t>(first)));
+    return {wasm_v128_and(
+        v, wasm_i8x16_gt(wasm_i8x16_splat(static_cast<std::int8_t>(n)), index))};
+  }
+  template <int lane>
+  Bytes16 with_lane16(std::uint16_t value) const {
+    return {wasm_i16x8_replace_lane(v, lane, static_cast<std::int16_t>(value))};
+  }
+#endif
+};
+#endif
+
+}  // namespace bdtally
