@@ -30,52 +30,44 @@ constexpr std::size_t kReplyMarkBytes = sizeof kReplyMark - 1;
 
 constexpr int kDigitZero = '0';
 
-// A column past the end of the line reads as a zero byte, so a short time line
-// gives meaningless values, but the same ones on every run.
-int column(std::string_view line, std::size_t at) {
-  return at < line.size() ? static_cast<unsigned char>(line[at]) : 0;
+// A line's columns from `first` on, `count` of them, with those past the end
+// of the line read as zero bytes: a short line gives meaningless values, but
+// the same ones on every run. The usual line is long enough and is read where
+// it stands; a short one is copied into `padded` first.
+template <std::size_t count>
+const unsigned char* columns(std::string_view line, std::size_t first,
+                             unsigned char (&padded)[count]) {
+  if (line.size() >= first + count) {
+    return reinterpret_cast<const unsigned char*>(line.data()) + first;
+  }
+  std::memset(padded, 0, count);
+  if (line.size() > first) std::memcpy(padded, line.data() + first, line.size() - first);
+  return padded;
 }
 
-int two_digits(std::string_view line, std::size_t at) {
-  return 10 * (column(line, at) - kDigitZero) + (column(line, at + 1) - kDigitZero);
+int two_digits(const unsigned char* at) {
+  return 10 * (at[0] - kDigitZero) + (at[1] - kDigitZero);
 }
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Blanks, a sign, then digits up to the first other byte, as a C library's
-// strtol reads them, but never beyond column 14.
+// Blanks (and the bytes 0x09 to 0x0D), a sign, then digits up to the first
+// other byte, as a C library's strtol reads them, but never beyond column 14:
+// a byte at a time without a branch, as the state of the reading moves on.
 std::int32_t parse_message_number(std::string_view line) {
-  if (line.size() <= kNumberColumn) return 0;
-  if (line.size() >= kNumberColumn + kNumberWidth) {
-    // The usual columns: blanks, then digits up to the first other byte or
-    // column 14, taken a byte at a time without a branch.
-    const unsigned char* field =
-        reinterpret_cast<const unsigned char*>(line.data()) + kNumberColumn;
-    std::int32_t value = 0;
-    bool in_blanks = true;
-    bool in_digits = true;
-    int digits = 0;
-    for (std::size_t at = 0; at < kNumberWidth; ++at) {
-      unsigned digit = field[at] - static_cast<unsigned>(kDigitZero);
-      in_blanks = in_blanks && field[at] == ' ';
-      bool take = !in_blanks && in_digits && digit <= 9;
-      in_digits = in_blanks || take;
-      value = take ? 10 * value + static_cast<std::int32_t>(digit) : value;
-      digits += take;
-    }
-    if (digits > 0) return value;
-  }
-  std::string_view field = line.substr(kNumberColumn, kNumberWidth);
-  std::size_t at = 0;
-  while (at < field.size() && is_space(field[at])) ++at;
+  unsigned char padded[kNumberWidth];
+  const unsigned char* field = columns(line, kNumberColumn, padded);
+  enum : int { kSpaces, kSign, kDigits, kDone };
+  int state = kSpaces;
   bool negative = false;
-  if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
-    negative = field[at] == '-';
-    ++at;
-  }
   std::int32_t value = 0;
-  for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at) {
-    value = 10 * value + (field[at] - '0');
+  for (std::size_t at = 0; at < kNumberWidth; ++at) {
+    const unsigned char c = field[at];
+    const unsigned digit = c - static_cast<unsigned>(kDigitZero);
+    const bool take = digit <= 9 && state != kDone;
+    const bool space = state == kSpaces && (c == ' ' || (c >= '\t' && c <= '\r'));
+    const bool sign = state == kSpaces && (c == '+' || c == '-');
+    negative = negative || (sign && c == '-');
+    value = take ? 10 * value + static_cast<std::int32_t>(digit) : value;
+    state = take ? kDigits : space ? kSpaces : sign ? kSign : kDone;
   }
   return negative ? -value : value;
 }
@@ -123,13 +115,6 @@ std::string_view without_last_byte(const LogPiece& piece) {
   return piece.has_lf ? piece.text : piece.text.substr(0, piece.text.size() - 1);
 }
 
-// Keeps a line of the block while the next ones are read, which may reuse the
-// reader's buffers.
-std::string_view keep(std::string_view line, char* buffer) {
-  if (!line.empty()) std::memcpy(buffer, line.data(), line.size());
-  return std::string_view(buffer, line.size());
-}
-
 // The number of bytes before the first blank in the first `limit` bytes of a
 // text, or `limit`; the text may be read up to `readable_end`.
 std::size_t bytes_before_blank(const char* text, std::size_t limit,
@@ -169,30 +154,15 @@ void parse_header_fields(std::string_view message_line, const char* readable_end
     header.HN = ShortText{};
   }
 
-  if (time_line.size() > kHourColumn + 1) {
-    // The usual time line, long enough for every column.
-    auto digits = [&time_line](std::size_t at) {
-      return 10 * (static_cast<unsigned char>(time_line[at]) - kDigitZero) +
-             (static_cast<unsigned char>(time_line[at + 1]) - kDigitZero);
-    };
-    header.yy = static_cast<std::uint16_t>(digits(kYearColumn));
-    header.month = static_cast<std::uint8_t>(digits(kMonthColumn));
-    header.day = static_cast<std::uint8_t>(digits(kDayColumn));
-    // A one-digit hour may stand with a leading blank; month and day may not.
-    int one_digit = static_cast<unsigned char>(time_line[kHourColumn + 1]) - kDigitZero;
-    int two = digits(kHourColumn);
-    header.hour =
-        static_cast<std::int16_t>(time_line[kHourColumn] == ' ' ? one_digit : two);
-  } else {
-    header.yy = static_cast<std::uint16_t>(two_digits(time_line, kYearColumn));
-    header.month = static_cast<std::uint8_t>(two_digits(time_line, kMonthColumn));
-    header.day = static_cast<std::uint8_t>(two_digits(time_line, kDayColumn));
-    // A one-digit hour may stand with a leading blank; month and day may not.
-    header.hour =
-        static_cast<std::int16_t>(column(time_line, kHourColumn) == ' '
-                                      ? column(time_line, kHourColumn + 1) - kDigitZero
-                                      : two_digits(time_line, kHourColumn));
-  }
+  unsigned char padded[kHourColumn + 2];
+  const unsigned char* time = columns(time_line, 0, padded);
+  header.yy = static_cast<std::uint16_t>(two_digits(time + kYearColumn));
+  header.month = static_cast<std::uint8_t>(two_digits(time + kMonthColumn));
+  header.day = static_cast<std::uint8_t>(two_digits(time + kDayColumn));
+  // A one-digit hour may stand with a leading blank; month and day may not.
+  const int one_digit = time[kHourColumn + 1] - kDigitZero;
+  header.hour = static_cast<std::int16_t>(
+      time[kHourColumn] == ' ' ? one_digit : two_digits(time + kHourColumn));
 
   header.is_reply = subject_line.size() >= kReplyColumn + kReplyMarkBytes &&
                     has_prefix(subject_line.substr(kReplyColumn), kReplyMark);
@@ -206,68 +176,44 @@ void HeaderReader::start(std::FILE* file) { log_.start(file, kMessagePrefix[0]);
 
 void HeaderReader::start(std::string_view bytes) { log_.start(bytes, kMessagePrefix[0]); }
 
-// The usual block, three whole lines in the window, read where they stand. Once
-// a line has failed its prefix, the lines read so far are used up, just as
-// reading them piece by piece would use them up.
-HeaderReader::Outcome HeaderReader::read_whole_block(MessageHeader& header) {
-  std::size_t at = log_.line_start();
-  if (at == LogReader::kNoLineStart) return Outcome::kNotWhole;
-  WholeLine message;
-  if (!log_.whole_line_at(at, message)) return Outcome::kNotWhole;
-  if (!has_prefix(message.text, kMessagePrefix)) {
-    log_.pass_whole_lines(message.next);
-    return Outcome::kPassedOver;
+// The next piece as line `at` of the block being tried. A whole line in the
+// window is taken where it stands; any other is read piece by piece, but only
+// once the lines of the block before it are copied out of the window, which
+// reading on may reuse.
+bool HeaderReader::read_line(BlockLine (&lines)[3], int at) {
+  WholeLine whole;
+  if (log_.peek_whole_line(whole)) {
+    log_.pass(whole);
+    lines[at] = {whole.text, whole.text, whole.readable_end};
+    return true;
   }
-  WholeLine time;
-  if (!log_.whole_line_at(message.next, time)) return Outcome::kNotWhole;
-  if (!has_prefix(time.text, kTimePrefix)) {
-    log_.pass_whole_lines(time.next);
-    return Outcome::kPassedOver;
+  for (int i = 0; i < at; ++i) {
+    BlockLine& line = lines[i];
+    if (!line.piece.empty()) std::memcpy(kept_[i], line.piece.data(), line.piece.size());
+    line = {std::string_view(kept_[i], line.piece.size()),
+            std::string_view(kept_[i], line.fields.size()), kept_[i] + kPieceBytes};
   }
-  WholeLine subject;
-  if (!log_.whole_line_at(time.next, subject)) return Outcome::kNotWhole;
-  log_.pass_whole_lines(subject.next);
-  if (!has_prefix(subject.text, kSubjectPrefix)) return Outcome::kPassedOver;
-  parse_header_fields(message.text, message.readable_end, time.text, subject.text,
-                      header);
-  return Outcome::kAccepted;
-}
-
-// One try at a block the general way, piece by piece. Gives false at the end of
-// the data.
-bool HeaderReader::read_block_by_pieces(MessageHeader& header, bool& accepted) {
-  accepted = false;
   LogPiece piece;
   if (!log_.read_log_line(piece)) return false;
-  if (!has_prefix(piece.text, kMessagePrefix)) return true;
-  std::string_view line1 = keep(without_last_byte(piece), message_line_);
-  if (!log_.read_log_line(piece)) return false;
-  // A line that fails as line 2 or 3 of a block is used up: it is never tried
-  // again as the line 1 of another.
-  if (!has_prefix(piece.text, kTimePrefix)) return true;
-  std::string_view line2 = keep(without_last_byte(piece), time_line_);
-  if (!log_.read_log_line(piece)) return false;
-  if (!has_prefix(piece.text, kSubjectPrefix)) return true;
-  parse_header_fields(line1, message_line_ + kPieceBytes, line2, without_last_byte(piece),
-                      header);
-  accepted = true;
+  lines[at] = {piece.text, without_last_byte(piece), piece.readable_end};
   return true;
 }
 
 bool HeaderReader::next_message_header(MessageHeader& header) {
+  BlockLine lines[3];
   for (;;) {
     log_.skip_to_opening_piece();
-    switch (read_whole_block(header)) {
-      case Outcome::kAccepted:
-        return true;
-      case Outcome::kPassedOver:
-        continue;
-      case Outcome::kNotWhole:
-        break;
-    }
-    bool accepted = false;
-    if (!read_block_by_pieces(header, accepted)) return false;
-    if (accepted) return true;
+    // A line that fails as line 2 or 3 of a block is used up: it is never
+    // tried again as the line 1 of another.
+    if (!read_line(lines, 0)) return false;
+    if (!has_prefix(lines[0].piece, kMessagePrefix)) continue;
+    if (!read_line(lines, 1)) return false;
+    if (!has_prefix(lines[1].piece, kTimePrefix)) continue;
+    if (!read_line(lines, 2)) return false;
+    if (!has_prefix(lines[2].piece, kSubjectPrefix)) continue;
+    parse_header_fields(lines[0].fields, lines[0].readable_end, lines[1].fields,
+                        lines[2].fields, header);
+    return true;
   }
 }
 

@@ -44,13 +44,18 @@ class HeaderReader {
   bool read_failed() const { return log_.read_failed(); }
 
  private:
-  enum class Outcome { kAccepted, kPassedOver, kNotWhole };
-  Outcome read_whole_block(MessageHeader& header);
-  bool read_block_by_pieces(MessageHeader& header, bool& accepted);
+  // A line of the block being tried: the piece as its prefix is tested, the
+  // line as its fields are read (without the piece's last byte), and how far
+  // its memory may be read.
+  struct BlockLine {
+    std::string_view piece;
+    std::string_view fields;
+    const char* readable_end;
+  };
+  bool read_line(BlockLine (&lines)[3], int at);
 
   LogReader log_;
-  char message_line_[kPieceBytes];
-  char time_line_[kPieceBytes];
+  char kept_[2][kPieceBytes];  // lines 1 and 2, while line 3 is read
 };
 
 }  // namespace bdtally

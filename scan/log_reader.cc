@@ -79,6 +79,7 @@ bool LogReader::next_window() {
   std::uint64_t end_bit = std::uint64_t{1} << (window_size_ % kWordBytes);
   end.cr |= end_bit;
   end.may_open |= end_bit;
+  marks_[window_size_ / kWordBytes + 1] = WordMarks{0, 0, 0};
   next_ = 0;
   return window_size_ != 0;
 }
@@ -138,13 +139,17 @@ bool LogReader::assemble_piece(LogPiece& piece) {
     stored += run;
     next_ += run;
     if (stored == kPieceBytes || next_ == window_size_) continue;
-    if (window_[next_++] == kLf) {
+    if (window_[next_] == kLf) {
+      ++next_;
       has_lf = true;
       break;
     }
+    // CR bytes are dropped, a run of them at once.
+    next_ = next_text_byte(next_);
   }
   piece.text = std::string_view(assembled_, stored);
   piece.has_lf = has_lf;
+  piece.readable_end = assembled_ + kPieceBytes;
   at_line_start_ = has_lf;
   return stored != 0 || has_lf;
 }
@@ -154,11 +159,9 @@ bool LogReader::read_log_line(LogPiece& piece) {
   // and inside this window, and holds no other CR. It is handed out where it
   // stands, without a copy.
   WholeLine line;
-  if (whole_line_at(next_, line)) {
-    piece.text = line.text;
-    piece.has_lf = true;
-    next_ = line.next;
-    at_line_start_ = true;
+  if (peek_whole_line(line)) {
+    piece = {line.text, true, line.readable_end};
+    pass(line);
     return true;
   }
   return assemble_piece(piece);

@@ -18,16 +18,22 @@ inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
 /// One piece, its CR bytes dropped.
 struct LogPiece {
-  std::string_view text;  // without the LF
-  bool has_lf = false;    // the piece ends its line
+  std::string_view text;               // without the LF
+  bool has_lf = false;                 // the piece ends its line
+  const char* readable_end = nullptr;  // the bytes up to here may be read
 };
 
-/// A line that is a whole piece in the window as it stands: it ends in LF or
-/// CR LF within its 199 bytes and holds no other CR.
-struct WholeLine {
+/// The next piece when it is a whole line in the window as it stands: it ends
+/// in LF or CR LF within its 199 bytes and holds no other CR. Valid until the
+/// reader moves on to another block.
+class WholeLine {
+ public:
   std::string_view text;     // without its line end
   const char* readable_end;  // the bytes up to here may be read
-  std::size_t next;          // where the line after it starts
+
+ private:
+  friend class LogReader;
+  std::size_t next_ = 0;  // where the line after it starts in the window
 };
 
 /// Where a log's blocks come from: a file, bytes held in memory, or anything
@@ -43,9 +49,6 @@ struct BlockSource {
 
 class LogReader {
  public:
-  /// What line_start() gives when no line starts where the reader stands.
-  static constexpr std::size_t kNoLineStart = ~std::size_t{0};
-
   LogReader() = default;
   // The window may point into the reader's own block.
   LogReader(const LogReader&) = delete;
@@ -68,21 +71,20 @@ class LogReader {
   /// may stop early: the next piece may still not begin with it.
   void skip_to_opening_piece();
 
-  /// Where the next piece starts in the window when it starts a line, else
-  /// kNoLineStart.
-  std::size_t line_start() const {
-    return at_line_start_ && next_ < window_size_ ? next_ : kNoLineStart;
+  /// The next piece, if it is a whole line in the window; false when it must be
+  /// read as a piece (read_log_line), the window ending first among other
+  /// reasons. Reads nothing.
+  bool peek_whole_line(WholeLine& line) const { return whole_line_at(next_, line); }
+
+  /// The same for the piece after `line`, as if `line` had been passed.
+  bool whole_line_after(const WholeLine& line, WholeLine& next) const {
+    return whole_line_at(line.next_, next);
   }
 
-  /// The whole line that starts at `at` (from line_start(), or the `next` of
-  /// another whole line), if it is one; false when it must be read piece by
-  /// piece, the window ending first among other reasons. Reads nothing.
-  bool whole_line_at(std::size_t at, WholeLine& line) const;
-
-  /// Moves past whole lines: `next` is the `next` of the last of them. The pieces
+  /// Moves past `line` and the lines before it that were peeked at. The pieces
   /// given before stay valid.
-  void pass_whole_lines(std::size_t next) {
-    next_ = next;
+  void pass(const WholeLine& line) {
+    next_ = line.next_;
     at_line_start_ = true;
   }
 
@@ -95,6 +97,7 @@ class LogReader {
   static constexpr std::size_t kMarkWords = kBlockBytes / kWordBytes + 1;
 
   bool next_window();
+  bool whole_line_at(std::size_t at, WholeLine& line) const;
   std::size_t next_line_end(std::size_t from) const;
   std::size_t next_text_byte(std::size_t from) const;
   bool find_piece_end(std::size_t from, std::size_t& end) const;
@@ -113,8 +116,9 @@ class LogReader {
   bool data_ended_ = false;    // no further block: end of file, 0x1A or read error
   bool read_failed_ = false;
   // The window's marks. The end of the window is marked as a CR, so that every
-  // search for a line end stops there.
-  WordMarks marks_[kMarkWords];
+  // search for a line end stops there, and the word after it is zero, so that a
+  // search may look a word ahead.
+  WordMarks marks_[kMarkWords + 1];
   char assembled_[kPieceBytes];  // a piece that crossed a block or lost CR bytes
   char block_[kBlockBytes];
 };
@@ -125,14 +129,11 @@ inline std::size_t LogReader::next_line_end(std::size_t from) const {
   std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
   // branch, which line lengths would make hard to foretell.
-  if (word + 1 < kMarkWords) {
-    std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
-    std::size_t base = bits != 0 ? word * kWordBytes : word * kWordBytes + kWordBytes;
-    std::uint64_t found = bits != 0 ? bits : next_bits;
-    if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
-    word += 1;
-    bits = 0;
-  }
+  std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
+  std::size_t base = bits != 0 ? word * kWordBytes : word * kWordBytes + kWordBytes;
+  std::uint64_t found = bits != 0 ? bits : next_bits;
+  if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
+  word += 1;
   while (bits == 0) {
     ++word;
     bits = marks_[word].lf | marks_[word].cr;
@@ -154,7 +155,7 @@ inline bool LogReader::whole_line_at(std::size_t at, WholeLine& line) const {
   }
   line.text = std::string_view(window_ + at, end - at);
   line.readable_end = window_ + window_size_;
-  line.next = next;
+  line.next_ = next;
   return true;
 }
 
