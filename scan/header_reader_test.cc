@@ -297,18 +297,23 @@ std::string random_log(std::mt19937& random) {
   return log;
 }
 
-void expect_as_plain(const std::string& log, const std::string& name) {
-  std::vector<plain::Header> expected = plain::headers(log);
-  std::vector<Header> got = headers_of(log);
-  ASSERT_EQ(expected.size(), got.size()) << name;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const MessageHeader& f = got[i].fields;
-    plain::Header h = {f.message_number, std::string(f.ID.view()),
-                       got[i].hn,        f.yy,
-                       f.month,          f.day,
-                       f.hour,           f.is_reply};
-    ASSERT_TRUE(expected[i] == h) << name << ", block " << i;
+// The headers as the plain reading gives them, from a reader used over again.
+std::vector<plain::Header> plain_headers_of(HeaderReader& reader,
+                                            const std::string& log) {
+  reader.start(log);
+  std::vector<plain::Header> headers;
+  MessageHeader f;
+  while (reader.next_message_header(f)) {
+    headers.push_back({f.message_number, std::string(f.ID.view()),
+                       std::string(f.HN.view()), f.yy, f.month, f.day, f.hour,
+                       f.is_reply});
   }
+  return headers;
+}
+
+void expect_as_plain(const std::string& log, const std::string& name) {
+  static HeaderReader* reader = new HeaderReader;
+  ASSERT_EQ(plain::headers(log), plain_headers_of(*reader, log)) << name;
 }
 
 // The reader cuts the log into blocks of its own; a line, a piece or a block
@@ -335,6 +340,34 @@ TEST(HeaderReaderTest, LinesAcrossTheEndOfABlock) {
   }
 }
 
+// CR bytes are dropped before a piece is cut: the 199 bytes of a piece are
+// counted without them, however many stand before a run of text and wherever
+// the run falls in a word of marks or a block.
+TEST(HeaderReaderTest, CrBytesBeforeARunAtTheLengthOfAPiece) {
+  std::string lead;
+  while (lead.size() < kBlockBytes - 400) lead += std::string(60, 'x') + "\r\n";
+  for (std::size_t crs = 0; crs <= 64; ++crs) {
+    for (std::size_t run : {198, 199, 200}) {
+      const std::string tail = std::string(crs, '\r') + std::string(run, 'y') + kBlock;
+      for (std::size_t offset = 0; offset < 64; ++offset) {
+        expect_as_plain(std::string(offset, 'x') + "\n" + tail,
+                        std::to_string(crs) + " CRs, run " + std::to_string(run) +
+                            ", offset " + std::to_string(offset));
+      }
+      // Across the end of a block: the CRs, the run or the block line there.
+      const bool some_crs =
+          crs <= 2 || crs == 31 || (crs >= 56 && crs <= 58) || crs >= 63;
+      for (std::size_t before_end = 0; some_crs && before_end < 280; before_end += 5) {
+        std::string log = lead;
+        log += std::string(kBlockBytes - before_end - log.size() - 1, 'x') + "\n";
+        expect_as_plain(log + tail, std::to_string(crs) + " CRs, run " +
+                                        std::to_string(run) + ", " +
+                                        std::to_string(before_end) + " before the end");
+      }
+    }
+  }
+}
+
 TEST(HeaderReaderTest, AgreesWithThePlainReadingOnRandomLogs) {
   std::mt19937 random(5);
   std::size_t blocks = 0;
@@ -348,11 +381,7 @@ TEST(HeaderReaderTest, AgreesWithThePlainReadingOnRandomLogs) {
                      f.day, f.hour, f.is_reply});
     }
     blocks += expected.size();
-    ASSERT_EQ(expected.size(), got.size()) << "round " << round;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_TRUE(expected[i] == got[i]) << "round " << round << ", block " << i << ": "
-                                         << expected[i].id << " / " << got[i].id;
-    }
+    ASSERT_EQ(expected, got) << "round " << round;
   }
   EXPECT_GT(blocks, 5000u);
 }

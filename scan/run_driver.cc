@@ -78,6 +78,46 @@ bool read_message(HeaderReader& log, const PosterTable& table, HeldMessage& mess
   return true;
 }
 
+// The messages of the log, read a little ahead of the one taken in. A message is
+// given once the next two headers have been read: its index entry, asked for
+// when its header was read, and then its poster's record have arrived by then,
+// and reading went on meanwhile instead of waiting for memory. The messages are
+// still given one by one, in the order of the log.
+class LookAhead {
+ public:
+  LookAhead(HeaderReader& log, const PosterTable& table) : log_(log), table_(table) {}
+
+  /// The next message, valid until the next call; null at the end of the log.
+  const HeldMessage* next() {
+    if (given_) {
+      first_ = (first_ + 1) % kSlots;
+      --count_;
+    }
+    while (more_ && count_ < kHeld) {
+      more_ = read_message(log_, table_, held_[(first_ + count_) % kSlots]);
+      if (more_) {
+        if (count_ > 0)
+          fetch_record(table_, held_[(first_ + count_ - 1) % kSlots].lookup);
+        ++count_;
+      }
+    }
+    given_ = count_ > 0;
+    return given_ ? &held_[first_] : nullptr;
+  }
+
+ private:
+  static constexpr unsigned kHeld = 3;
+  static constexpr unsigned kSlots = 4;  // a power of two above kHeld, for the masks
+
+  HeaderReader& log_;
+  const PosterTable& table_;
+  HeldMessage held_[kSlots];
+  unsigned first_ = 0;  // the oldest message held
+  unsigned count_ = 0;  // messages held
+  bool more_ = true;    // the log has not ended
+  bool given_ = false;  // the oldest has been given
+};
+
 // The date of the message before, reused: messages come in runs of one day.
 struct DateCache {
   MessageDay day = make_date_stamp(0, 1, 1);
@@ -133,6 +173,14 @@ void start_run(Run& run, std::string* progress, std::string* report) {
   start_writing(run.report, report);
 }
 
+void start_run(Run& run, std::FILE* progress, std::FILE* report) {
+  clear_poster_table(*run.table);
+  reset_tally(run.tally);
+  if (run.picture != nullptr) reset_picture(*run.picture);
+  start_writing(run.progress, progress);
+  start_writing(run.report, report);
+}
+
 void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
                          std::string* report) {
   start_run(run, progress, report);
@@ -140,66 +188,27 @@ void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
 }
 
 void tally_and_report(Run& run) {
-  HeaderReader& log = run.log;
-  PosterTable& table = *run.table;
-  BoardTally& tally = run.tally;
-  TextOut& progress = run.progress;
-  write_progress(progress, kScanning.bytes);
+  write_progress(run.progress, kScanning.bytes);
   std::chrono::steady_clock::time_point last_flush = std::chrono::steady_clock::now();
-  // A message is taken in once the next two headers have been read: its index
-  // entry, asked for when its header was read, and then its poster's record
-  // have arrived by then, and reading went on meanwhile instead of waiting for
-  // memory. The messages are still taken in one by one, in the order of the log.
-  constexpr unsigned kHeld = 3;
-  constexpr unsigned kSlots = 4;  // a power of two above kHeld, for the masks
-  HeldMessage held[kSlots];
+  LookAhead messages(run.log, *run.table);
   DateCache dates;
-  unsigned count = 0;  // messages held
-  unsigned first = 0;  // the oldest of them
-  bool more = true;
-  for (;;) {
-    while (more && count < kHeld) {
-      HeldMessage& next = held[(first + count) % kSlots];
-      more = read_message(log, table, next);
-      if (more) {
-        if (count > 0) fetch_record(table, held[(first + count - 1) % kSlots].lookup);
-        ++count;
-      }
-    }
-    if (count == 0) break;
-    take_message(held[first], dates, table, tally, run.picture, progress, last_flush);
-    first = (first + 1) % kSlots;
-    --count;
+  while (const HeldMessage* message = messages.next()) {
+    take_message(*message, dates, *run.table, run.tally, run.picture, run.progress,
+                 last_flush);
   }
-  build_rank_order(table, run.order);
-  write_progress(progress, kWriting.bytes);
-  write_report(table, tally, run.order, run.report);
+  build_rank_order(*run.table, run.order);
+  write_progress(run.progress, kWriting.bytes);
+  write_report(*run.table, run.tally, run.order, run.report);
   flush(run.report);
 }
 
-int run(int argc, char** argv) { return run(argc, argv, stdout, stderr); }
-
-int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  use_binary_standard_streams();
-  Run& run = g_run;
-  start_writing(run.report, out);
-  start_writing(run.progress, err);
-  // The table's storage comes first of all, before the command line is read. Its
-  // index is keyed afresh for every run, so that no one can choose IDs that
-  // crowd into one part of it.
-  if (!obtain_poster_table(run, {random_word(), random_word()})) {
-    fatal_error("Too few memory.");
-  }
+int finish_run(Run& run, std::FILE* log) {
   int status = 0;
-  if (argc < 2) {
+  if (log == nullptr) {
     write_usage(run.report);
   } else {
-    reset_tally(run.tally);
-    std::FILE* file = open_log_file(argc, argv);
-    if (file == nullptr) fatal_error("Open error.");
-    run.log.start(file);
+    run.log.start(log);
     tally_and_report(run);
-    std::fclose(file);
     // A log not read to its end must not end as a success.
     if (run.log.read_failed()) {
       write_line(run.progress, "Read error.");
@@ -214,6 +223,32 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     status = 1;
   }
   flush(run.progress);
+  return status;
+}
+
+int run(int argc, char** argv) { return run(argc, argv, stdout, stderr); }
+
+int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  use_binary_standard_streams();
+  Run& run = g_run;
+  // Where a fatal message goes, from the first step on.
+  start_writing(run.report, out);
+  // The table's storage comes first of all, before the command line is read. Its
+  // index is keyed afresh for every run, so that no one can choose IDs that
+  // crowd into one part of it.
+  if (!obtain_poster_table(run, {random_word(), random_word()})) {
+    fatal_error("Too few memory.");
+  }
+  std::FILE* log = nullptr;
+  if (argc >= 2) {
+    start_run(run, err, out);
+    log = open_log_file(argc, argv);
+    if (log == nullptr) fatal_error("Open error.");
+  } else {
+    start_writing(run.progress, err);
+  }
+  int status = finish_run(run, log);
+  if (log != nullptr) std::fclose(log);
   return status;
 }
 

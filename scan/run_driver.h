@@ -41,6 +41,9 @@ bool obtain_poster_table(Run& run, const SipKey& hash_key);
 /// values. Its log is started apart.
 void start_run(Run& run, std::string* progress, std::string* report);
 
+/// The same with the outputs on files, as the tool's own run has them.
+void start_run(Run& run, std::FILE* progress, std::FILE* report);
+
 /// The same for a log held in memory. For tests, the fuzzer and the benchmark.
 void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
                          std::string* report);
@@ -48,6 +51,13 @@ void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
 /// Everything after the log is open: the scan, with progress lines, then the
 /// ranking and the report, flushed.
 void tally_and_report(Run& run);
+
+/// After start-up: the scan of `log`, which the caller opened and closes, and
+/// the report, or with no log the usage text; then the close of the report's
+/// file. Gives the exit status: 1 after a read error of the log ("Read error.")
+/// or a failed write or close of the report ("Write error."), else 0.
+/// REQUIRES: the run started on files.
+int finish_run(Run& run, std::FILE* log);
 
 /// Writes `message` and a line end on the run's standard output and ends the
 /// process with status 1.

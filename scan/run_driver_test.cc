@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,63 @@ TEST(RunDriverTest, AFailingCloseOfStandardOutputIsAWriteError) {
     ASSERT_GE(got.out.size(), c.out_start.size() + c.out_end.size()) << c.name;
     EXPECT_EQ(c.out_start, got.out.substr(0, c.out_start.size())) << c.name;
     EXPECT_EQ(c.out_end, got.out.substr(got.out.size() - c.out_end.size())) << c.name;
+  }
+}
+
+// A log that reads as `bytes` up to byte `fail_at`, where reading fails.
+struct FailingLog {
+  std::string bytes;
+  std::size_t at = 0;
+  std::size_t fail_at;
+};
+
+std::FILE* open_failing_log(FailingLog& log) {
+  cookie_io_functions_t io = {};
+  io.read = [](void* cookie, char* into, std::size_t size) -> ssize_t {
+    FailingLog& log = *static_cast<FailingLog*>(cookie);
+    if (log.at == log.fail_at) {
+      errno = EIO;
+      return -1;
+    }
+    std::size_t count = std::min(size, log.fail_at - log.at);
+    log.bytes.copy(into, count, log.at);
+    log.at += count;
+    return static_cast<ssize_t>(count);
+  };
+  return fopencookie(&log, "r", io);
+}
+
+// A read that fails in the middle of the log ends its data there: the report
+// counts what was read before, and the run ends with "Read error." and status 1.
+TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3 * kBlockBytes; ++i) {
+    bytes += "Message  #" + std::to_string(10000 + i) + "  From:  p" +
+             std::to_string(i % 37) +
+             " Taro\r\nTime: 97/05/12 14:10:00\r\nSubj: x\r\n\r\nbody\r\n";
+  }
+  auto run = std::make_unique<bdtally::Run>();
+  ASSERT_TRUE(obtain_poster_table(*run, {1, 2}));
+  for (std::size_t fail_at :
+       {std::size_t{1000}, kBlockBytes, kBlockBytes + 777, 2 * kBlockBytes + 5000}) {
+    // What the tool reports for the bytes before the failure.
+    std::string expected_progress;
+    std::string expected;
+    start_run_in_memory(*run, std::string_view(bytes).substr(0, fail_at),
+                        &expected_progress, &expected);
+    tally_and_report(*run);
+
+    FailingLog failing = {bytes, 0, fail_at};
+    std::FILE* log = open_failing_log(failing);
+    Sink out;
+    Sink err;
+    std::FILE* err_file = open_sink(err);
+    start_run(*run, err_file, open_sink(out));
+    EXPECT_EQ(1, finish_run(*run, log)) << fail_at;
+    std::fclose(log);
+    std::fclose(err_file);
+    EXPECT_EQ(expected, out.bytes) << fail_at;
+    EXPECT_EQ(expected_progress + "Read error.\r\n", err.bytes) << fail_at;
   }
 }
 #endif

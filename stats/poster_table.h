@@ -40,6 +40,10 @@ inline constexpr int kIndexPositionBits = 16;
 static_assert(kPosterCapacity < (1 << kIndexPositionBits), "a position fits its bits");
 
 struct PosterTable {
+  // Made only by create_poster_table; a copy would share its storage.
+  PosterTable(const PosterTable&) = delete;
+  PosterTable& operator=(const PosterTable&) = delete;
+
   int poster_count;  // records in use; poster_number = position + 1
   SipKey hash_key;   // the index's key, chosen for the run
   IndexEntry index[kIndexSlots];

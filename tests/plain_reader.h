@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,28 @@ struct Header {
            month == o.month && day == o.day && hour == o.hour && is_reply == o.is_reply;
   }
 };
+
+/// How a failing test shows a header: every field, the texts' bytes escaped.
+inline void PrintTo(const Header& h, std::ostream* out) {
+  auto text = [out](const std::string& bytes) {
+    *out << '"';
+    for (unsigned char c : bytes) {
+      if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+        *out << static_cast<char>(c);
+      } else {
+        const char* digits = "0123456789ABCDEF";
+        *out << "\\x" << digits[c >> 4] << digits[c & 15];
+      }
+    }
+    *out << '"';
+  };
+  *out << "{number " << h.message_number << ", ID ";
+  text(h.id);
+  *out << ", HN ";
+  text(h.hn);
+  *out << ", yy " << h.yy << ", month " << int{h.month} << ", day " << int{h.day}
+       << ", hour " << h.hour << (h.is_reply ? ", reply}" : ", no reply}");
+}
 
 // Byte n of a line, 0 past its end.
 inline int byte_at(const std::string& line, std::size_t n) {
