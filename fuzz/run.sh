@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 processes=${2:-1}
 
-CXX=clang++ cmake -S . -B build-fuzz -DBDTALLY_FUZZ=ON -DBDTALLY_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-fuzz --target bdtally_fuzzer
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz
 
 corpus=build-fuzz/corpus
 mkdir -p "$corpus" fuzz/artifacts

@@ -72,6 +72,9 @@ TEST(CalendarTest, DateStampKeepsTheFieldsAsRead) {
 }
 
 TEST(CalendarTest, AgreesWithTheCLibraryOnEveryDayOfTheWindow) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the Windows C runtime has neither timegm nor a day before 1970";
+#else
   constexpr DayNumber kDayOfUnixEpoch = 719163;  // 1970-01-01
   std::tm tm = {};
   tm.tm_year = 1951 - 1900;
@@ -95,6 +98,7 @@ TEST(CalendarTest, AgreesWithTheCLibraryOnEveryDayOfTheWindow) {
     ASSERT_EQ(date.tm_wday, got.stamp.weekday) << year << "-" << +month << "-" << +day;
   }
   EXPECT_EQ(36525, days);  // 100 years of 365 days and 25 leap days
+#endif
 }
 
 TEST(CalendarTest, AnyFieldBytesGiveAWeekday) {
