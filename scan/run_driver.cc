@@ -165,7 +165,11 @@ bool obtain_poster_table(Run& run, const SipKey& hash_key) {
   return run.table != nullptr;
 }
 
-void start_run(Run& run, std::string* progress, std::string* report) {
+namespace {
+
+// Outputs collected in strings, or written to files.
+template <typename Output>
+void start_run_on(Run& run, Output progress, Output report) {
   clear_poster_table(*run.table);
   reset_tally(run.tally);
   if (run.picture != nullptr) reset_picture(*run.picture);
@@ -173,12 +177,14 @@ void start_run(Run& run, std::string* progress, std::string* report) {
   start_writing(run.report, report);
 }
 
+}  // namespace
+
+void start_run(Run& run, std::string* progress, std::string* report) {
+  start_run_on(run, progress, report);
+}
+
 void start_run(Run& run, std::FILE* progress, std::FILE* report) {
-  clear_poster_table(*run.table);
-  reset_tally(run.tally);
-  if (run.picture != nullptr) reset_picture(*run.picture);
-  start_writing(run.progress, progress);
-  start_writing(run.report, report);
+  start_run_on(run, progress, report);
 }
 
 void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
