@@ -79,6 +79,7 @@ struct Bytes64 {
   std::uint64_t eq(char c) const {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
   }
+  bool any(char c) const { return eq(c) != 0; }
 };
 #include "scan/mark_words.inl"
 }  // namespace avx512
@@ -101,6 +102,12 @@ struct Bytes64 {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, all)));
     return (std::uint64_t{h} << 32) | l;
   }
+  bool any(char c) const {
+    const __m256i all = _mm256_set1_epi8(c);
+    const __m256i equal =
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, all), _mm256_cmpeq_epi8(high, all));
+    return !_mm256_testz_si256(equal, equal);
+  }
 };
 #include "scan/mark_words.inl"
 }  // namespace avx2
@@ -119,6 +126,10 @@ struct Bytes64 {
   std::uint64_t eq(char c) const {
     return std::uint64_t{part[0].eq(c)} | std::uint64_t{part[1].eq(c)} << 16 |
            std::uint64_t{part[2].eq(c)} << 32 | std::uint64_t{part[3].eq(c)} << 48;
+  }
+  bool any(char c) const {
+    return Bytes16::any_of(part[0].equal(c), part[1].equal(c), part[2].equal(c),
+                           part[3].equal(c));
   }
 };
 #include "scan/mark_words.inl"
@@ -148,6 +159,7 @@ struct Bytes64 {
     }
     return bits;
   }
+  bool any(char c) const { return eq(c) != 0; }
 };
 #include "scan/mark_words.inl"
 }  // namespace plain

@@ -144,8 +144,9 @@ bool LogReader::assemble_piece(LogPiece& piece) {
       has_lf = true;
       break;
     }
-    // CR bytes are dropped, a run of them at once.
-    next_ = next_text_byte(next_);
+    // CR bytes are dropped; a run of them at once.
+    ++next_;
+    if (next_ < window_size_ && window_[next_] == kCr) next_ = next_text_byte(next_);
   }
   piece.text = std::string_view(assembled_, stored);
   piece.has_lf = has_lf;

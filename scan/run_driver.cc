@@ -89,20 +89,28 @@ class LookAhead {
 
   /// The next message, valid until the next call; null at the end of the log.
   const HeldMessage* next() {
+    // The counts in locals while the log is read: the held messages' memory is
+    // handed to the reader, and the counts beside it would be reloaded after
+    // every store the reading makes.
+    unsigned first = first_;
+    unsigned count = count_;
+    bool more = more_;
     if (given_) {
-      first_ = (first_ + 1) % kSlots;
-      --count_;
+      first = (first + 1) % kSlots;
+      --count;
     }
-    while (more_ && count_ < kHeld) {
-      more_ = read_message(log_, table_, held_[(first_ + count_) % kSlots]);
-      if (more_) {
-        if (count_ > 0)
-          fetch_record(table_, held_[(first_ + count_ - 1) % kSlots].lookup);
-        ++count_;
+    while (more && count < kHeld) {
+      more = read_message(log_, table_, held_[(first + count) % kSlots]);
+      if (more) {
+        if (count > 0) fetch_record(table_, held_[(first + count - 1) % kSlots].lookup);
+        ++count;
       }
     }
-    given_ = count_ > 0;
-    return given_ ? &held_[first_] : nullptr;
+    first_ = first;
+    count_ = count;
+    more_ = more;
+    given_ = count > 0;
+    return given_ ? &held_[first] : nullptr;
   }
 
  private:

@@ -44,9 +44,15 @@ struct Bytes16 {
   }
   void store(void* bytes) const { _mm_storeu_si128(static_cast<__m128i*>(bytes), v); }
   /// Bit i for byte i that equals `c`.
-  std::uint32_t eq(char c) const {
-    return static_cast<std::uint16_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  std::uint32_t eq(char c) const { return mask(equal(c)); }
+  /// Each byte that equals `c` as 0xFF, the others as 0.
+  Bytes16 equal(char c) const { return {_mm_cmpeq_epi8(v, _mm_set1_epi8(c))}; }
+  /// Whether any byte of four such results is 0xFF.
+  static bool any_of(Bytes16 a, Bytes16 b, Bytes16 c, Bytes16 d) {
+    return mask({_mm_or_si128(_mm_or_si128(a.v, b.v), _mm_or_si128(c.v, d.v))}) != 0;
+  }
+  static std::uint32_t mask(Bytes16 bytes) {
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(bytes.v));
   }
   /// The bytes before `first + n`, counted from `first` for this vector's byte 0,
   /// kept; the others zero. REQUIRES: n < 128.
@@ -66,8 +72,11 @@ struct Bytes16 {
 
   static Bytes16 load(const void* bytes) { return {wasm_v128_load(bytes)}; }
   void store(void* bytes) const { wasm_v128_store(bytes, v); }
-  std::uint32_t eq(char c) const {
-    return wasm_i8x16_bitmask(wasm_i8x16_eq(v, wasm_i8x16_splat(c)));
+  std::uint32_t eq(char c) const { return wasm_i8x16_bitmask(equal(c).v); }
+  Bytes16 equal(char c) const { return {wasm_i8x16_eq(v, wasm_i8x16_splat(c))}; }
+  static bool any_of(Bytes16 a, Bytes16 b, Bytes16 c, Bytes16 d) {
+    return wasm_v128_any_true(
+        wasm_v128_or(wasm_v128_or(a.v, b.v), wasm_v128_or(c.v, d.v)));
   }
   Bytes16 below(int n, int first) const {
     const v128_t index = wasm_i8x16_add(
