@@ -43,6 +43,7 @@ ID_LOGS = [
 SHAPE_LOGS = [
     ("one line", "one-line.LOG", ["--shape", "one-line", "--bytes", SHAPE_BYTES]),
     ("zero bytes", "zeros.LOG", ["--shape", "zeros", "--bytes", SHAPE_BYTES]),
+    ("CR bytes only", "crs.LOG", ["--shape", "crs", "--bytes", SHAPE_BYTES]),
     ("CR-only line ends", "cr-only.LOG", BOARD + ["--line-ends", "cr"]),
     ("lines all M", "m-lines.LOG", ["--shape", "m-lines", "--bytes", SHAPE_BYTES]),
 ]

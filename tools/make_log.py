@@ -47,6 +47,7 @@ ID_KINDS = {
 SHAPES = {
     "one-line": "Shift_JIS text without a single line end",
     "zeros": "zero bytes only",
+    "crs": "CR bytes only, which text mode drops",
     "m-lines": "short lines that all begin with M and open no block",
 }
 LINE_ENDS = {"crlf": b"\r\n", "lf": b"\n", "cr": b"\r"}
@@ -183,6 +184,8 @@ def shape_unit(shape, rng):
     """A few kilobytes of the shape, repeated to the size asked for."""
     if shape == "zeros":
         return bytes(4096)
+    if shape == "crs":
+        return b"\r" * 4096
     if shape == "one-line":
         return b"".join(sjis(rng.choice(SENTENCES)) for _ in range(200))
     # "Message #" with one blank, "Mail", "MIDI": each opens no block.
