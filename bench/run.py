@@ -8,7 +8,7 @@ only the ratios, taken within one run, are meant to be compared. The logs are
 written under bench/data/ by tools/make_log.py on first use (about 1.2 GB).
 
     bench/run.py [--bdtally build/bdtally] [--runs 5] [--no-callgrind]
-                 [--wasm build-web/bdtally.wasm]
+                 [--against OLD/bdtally] [--wasm build-web/bdtally.wasm]
 """
 
 import argparse
@@ -91,9 +91,12 @@ def run_once(command):
 def medians(commands, runs):
     """Medians of alternated runs of each command, on a file just warmed."""
     times = {name: [] for name in commands}
+    order = list(commands.items())
     for _ in range(runs):
-        for name, command in commands.items():
+        # Each command in turn first, so that none always runs after another.
+        for name, command in order:
             times[name].append(run_once(command))
+        order = order[1:] + order[:1]
     return {name: statistics.median(t) for name, t in times.items()}
 
 
@@ -134,6 +137,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-callgrind", action="store_true",
                         help="leave out the instruction count (valgrind, about a minute)")
+    parser.add_argument("--against", metavar="BDTALLY",
+                        help="another build of the tool (the one before a change), alternated "
+                        "with this one on every log")
     parser.add_argument("--wasm", help="also time this WebAssembly build of the tool under node "
                         "on the benchmark log, against the native one")
     args = parser.parse_args()
@@ -152,6 +158,8 @@ def main():
         commands = {"bdtally": [bdtally, path], "wc": ["wc", "-l", path]}
         if is_id_log:
             commands["awk"] = ["awk", "-f", AWK_TALLY, path]
+        if args.against:
+            commands["before"] = [os.path.abspath(args.against), path]
         m = medians(commands, args.runs)
         seconds[name] = m["bdtally"]
         wc_ratio = m["bdtally"] / m["wc"]
@@ -163,9 +171,12 @@ def main():
             met = met and awk_ratio >= GOAL_AWK
             awk_text = "%8.3fs %8.1f" % (m["awk"], awk_ratio)
         all_met = all_met and met
-        print("%-22s %8.1f %8.4fs %7.4fs %8.2f %18s   %s" %
+        before_text = ""
+        if args.against:
+            before_text = "   before: %.4fs, %.2f" % (m["before"], m["before"] / m["wc"])
+        print("%-22s %8.1f %8.4fs %7.4fs %8.2f %18s   %s%s" %
               (name, os.path.getsize(path) / 1e6, m["bdtally"], m["wc"], wc_ratio, awk_text,
-               verdict(met)), flush=True)
+               verdict(met), before_text), flush=True)
     print("goals: ÷ wc -l at most %.1f on the ID logs, %.1f on the others; awk at least %.0f × slower"
           % (GOAL_WC, GOAL_SHAPE_WC, GOAL_AWK))
 
