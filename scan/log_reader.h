@@ -76,13 +76,8 @@ class LogReader {
   /// reasons. Reads nothing.
   bool peek_whole_line(WholeLine& line) const { return whole_line_at(next_, line); }
 
-  /// The same for the piece after `line`, as if `line` had been passed.
-  bool whole_line_after(const WholeLine& line, WholeLine& next) const {
-    return whole_line_at(line.next_, next);
-  }
-
-  /// Moves past `line` and the lines before it that were peeked at. The pieces
-  /// given before stay valid.
+  /// Moves past `line`, which peek_whole_line gave. The pieces given before stay
+  /// valid.
   void pass(const WholeLine& line) {
     next_ = line.next_;
     at_line_start_ = true;
