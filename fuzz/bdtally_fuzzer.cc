@@ -24,7 +24,7 @@ void check_headers(std::string_view bytes) {
   MessageHeader h;
   while (reader->next_message_header(h)) {
     plain::Header got = {h.message_number, std::string(h.ID.view()), std::string(h.HN.view()),
-                         h.yy, h.month, h.day, h.hour, h.is_reply};
+                         h.yy, h.month, h.day, h.hour, h.is_reply, h.data_offset};
     if (at == expected.size() || !(expected[at] == got)) std::abort();
     ++at;
   }

@@ -203,6 +203,7 @@ bool HeaderReader::next_message_header(MessageHeader& header) {
   BlockLine lines[3];
   for (;;) {
     log_.skip_to_opening_piece();
+    const std::uint64_t line_start = log_.data_offset();
     // A line that fails as line 2 or 3 of a block is used up: it is never
     // tried again as the line 1 of another.
     if (!read_line(lines, 0)) return false;
@@ -213,6 +214,7 @@ bool HeaderReader::next_message_header(MessageHeader& header) {
     if (!has_prefix(lines[2].piece, kSubjectPrefix)) continue;
     parse_header_fields(lines[0].fields, lines[0].readable_end, lines[1].fields,
                         lines[2].fields, header);
+    header.data_offset = line_start;
     return true;
   }
 }

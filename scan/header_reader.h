@@ -21,6 +21,8 @@ struct MessageHeader {
   std::uint8_t day = 0;
   std::int16_t hour = 0;
   bool is_reply = false;  // "Re:" in columns 6..8 of the subject line
+  /// Where the message line starts: the bytes of the log's data before it.
+  std::uint64_t data_offset = 0;
 };
 
 /// The log and the line buffers of a block read piece by piece.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/plain_reader.h"
+#include "tests/random_log.h"
 
 namespace bdtally {
 namespace {
@@ -236,67 +237,6 @@ TEST(HeaderReaderTest, ReplyMark) {
   }
 }
 
-// Logs made of header lines, whole and broken, and text around them: lines of
-// every length about the 199 bytes of a piece, CR bytes anywhere, LF and CR LF
-// line ends, zero bytes and the odd 0x1A, over several blocks.
-std::string random_log(std::mt19937& random) {
-  auto pick = [&random](int n) { return static_cast<int>(random() % n); };
-  auto text = [&](int length) {
-    static const std::string kBytes =
-        std::string("abc M Re:Time:Subj:\x8E\x52\x00", 22) + "Message  #";
-    std::string t;
-    for (int i = 0; i < length; ++i) t += kBytes[pick(static_cast<int>(kBytes.size()))];
-    return t;
-  };
-  auto around_a_piece = [&]() { return pick(3) == 0 ? 190 + pick(20) : pick(60); };
-  auto message_line = [&]() {
-    std::string line = "Message  #" + std::to_string(pick(120000) - 100) +
-                       "   From:  " + text(pick(40)) + " " + text(around_a_piece());
-    return line.substr(0, 10 + pick(3) * 3) + line.substr(13);
-  };
-  auto time_line = [&]() {
-    std::string line = "Time: 9" + std::to_string(pick(10)) + "/0" +
-                       std::to_string(pick(10)) + "/1" + std::to_string(pick(10)) +
-                       (pick(2) ? " " : "  ") + std::to_string(pick(25)) +
-                       text(pick(4) == 0 ? around_a_piece() : 6);
-    line.resize(pick(5) == 0 ? pick(static_cast<int>(line.size()) + 1) : line.size());
-    return line;
-  };
-  auto subject_line = [&]() {
-    return std::string("Subj: ") + (pick(2) ? "Re: " : "") + text(around_a_piece());
-  };
-  std::string log;
-  while (log.size() < 3 * kBlockBytes) {
-    std::vector<std::string> lines;
-    switch (pick(6)) {
-      case 0:
-      case 1:
-      case 2:
-        lines = {message_line(), time_line(), subject_line()};
-        break;
-      case 3:
-        lines = {pick(2) ? message_line() : pick(2) ? time_line() : subject_line()};
-        break;
-      case 4:
-        lines = {text(pick(2) ? around_a_piece() : 400 + pick(300))};
-        break;
-      default:
-        lines = {std::string(pick(3), '\r') + "Message  #   12  From:  abc Taro", ""};
-        break;
-    }
-    for (std::string& line : lines) {
-      for (int cr = pick(8) == 0 ? 1 + pick(3) : 0; cr > 0; --cr) {
-        line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)),
-                    "\r");
-      }
-      log += line + (pick(4) == 0 ? "\n" : "\r\n");
-    }
-  }
-  if (pick(5) == 0)
-    log[static_cast<std::size_t>(pick(static_cast<int>(log.size())))] = '\x1A';
-  return log;
-}
-
 // The headers as the plain reading gives them, from a reader used over again.
 std::vector<plain::Header> plain_headers_of(HeaderReader& reader,
                                             const std::string& log) {
@@ -305,8 +245,8 @@ std::vector<plain::Header> plain_headers_of(HeaderReader& reader,
   MessageHeader f;
   while (reader.next_message_header(f)) {
     headers.push_back({f.message_number, std::string(f.ID.view()),
-                       std::string(f.HN.view()), f.yy, f.month, f.day, f.hour,
-                       f.is_reply});
+                       std::string(f.HN.view()), f.yy, f.month, f.day, f.hour, f.is_reply,
+                       f.data_offset});
   }
   return headers;
 }
@@ -372,13 +312,13 @@ TEST(HeaderReaderTest, AgreesWithThePlainReadingOnRandomLogs) {
   std::mt19937 random(5);
   std::size_t blocks = 0;
   for (int round = 0; round < 40; ++round) {
-    std::string log = random_log(random);
+    std::string log = plain::random_log(random);
     std::vector<plain::Header> expected = plain::headers(log);
     std::vector<plain::Header> got;
     for (const Header& h : headers_of(log)) {
       const MessageHeader& f = h.fields;
       got.push_back({f.message_number, std::string(f.ID.view()), h.hn, f.yy, f.month,
-                     f.day, f.hour, f.is_reply});
+                     f.day, f.hour, f.is_reply, f.data_offset});
     }
     blocks += expected.size();
     ASSERT_EQ(expected, got) << "round " << round;

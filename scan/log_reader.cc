@@ -48,6 +48,7 @@ void LogReader::start(BlockSource source, char opener) {
   opener_ = opener;
   window_ = nullptr;
   window_size_ = next_ = 0;
+  window_offset_ = 0;
   at_line_start_ = true;
   data_ended_ = false;
   read_failed_ = false;
@@ -67,6 +68,7 @@ bool LogReader::next_window() {
   std::string_view block = source_.next(source_.state, block_, read_failed_);
   std::size_t got = block.size();
   if (got < kBlockBytes) data_ended_ = true;
+  window_offset_ += window_size_;
   window_ = block.data();
   // In text mode a 0x1A ends the file: whatever follows is never read.
   MarkedBlock marked = mark_bytes(window_, got, opener_, marks_);

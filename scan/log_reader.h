@@ -86,6 +86,10 @@ class LogReader {
   /// Whether the data ended early because a read failed.
   bool read_failed() const { return read_failed_; }
 
+  /// Where the next piece starts: the bytes of the data before it, its CR bytes
+  /// counted.
+  std::uint64_t data_offset() const { return window_offset_ + next_; }
+
  private:
   // A word of marks for every 64 bytes of a block, and one for the mark of its
   // end.
@@ -105,10 +109,11 @@ class LogReader {
   char opener_ = 0;               // the first byte of the pieces sought
   const char* window_ = nullptr;  // the block being read
   std::size_t window_size_ = 0;
-  std::size_t last_line_ = 0;  // where the window's last line starts
-  std::size_t next_ = 0;       // first byte of the window not yet read
-  bool at_line_start_ = true;  // the last piece read ended its line
-  bool data_ended_ = false;    // no further block: end of file, 0x1A or read error
+  std::uint64_t window_offset_ = 0;  // bytes of the data before the window
+  std::size_t last_line_ = 0;        // where the window's last line starts
+  std::size_t next_ = 0;             // first byte of the window not yet read
+  bool at_line_start_ = true;        // the last piece read ended its line
+  bool data_ended_ = false;          // no further block: end of file, 0x1A or read error
   bool read_failed_ = false;
   // The window's marks. The end of the window is marked as a CR, so that every
   // search for a line end stops there, and the word after it is zero, so that a

@@ -15,23 +15,33 @@ namespace plain {
 inline constexpr std::size_t kPieceBytes = 199;
 inline constexpr std::size_t kTextBytes = 30;
 
-/// The pieces of a log, each with its LF when it has one.
-inline std::vector<std::string> pieces(const std::string& bytes) {
+/// A piece, and where it starts: the bytes of the log before it, CR bytes
+/// counted, up to the last byte of the piece before.
+struct OffsetPiece {
   std::string text;
-  for (char c : bytes) {
-    if (c == '\x1A') break;
-    if (c != '\r') text += c;
-  }
-  std::vector<std::string> result;
-  std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == '\n' || piece.size() == kPieceBytes) {
+  std::uint64_t offset = 0;
+};
+
+/// The pieces of a log, each with its LF when it has one.
+inline std::vector<OffsetPiece> offset_pieces(const std::string& bytes) {
+  std::vector<OffsetPiece> result;
+  OffsetPiece piece;
+  for (std::size_t at = 0; at < bytes.size() && bytes[at] != '\x1A'; ++at) {
+    char c = bytes[at];
+    if (c == '\r') continue;
+    piece.text += c;
+    if (c == '\n' || piece.text.size() == kPieceBytes) {
       result.push_back(piece);
-      piece.clear();
+      piece = {std::string(), at + 1};
     }
   }
-  if (!piece.empty()) result.push_back(piece);
+  if (!piece.text.empty()) result.push_back(piece);
+  return result;
+}
+
+inline std::vector<std::string> pieces(const std::string& bytes) {
+  std::vector<std::string> result;
+  for (const OffsetPiece& piece : offset_pieces(bytes)) result.push_back(piece.text);
   return result;
 }
 
@@ -44,10 +54,12 @@ struct Header {
   std::uint8_t day = 0;
   std::int16_t hour = 0;
   bool is_reply = false;
+  std::uint64_t data_offset = 0;  // where its message line's piece starts
 
   bool operator==(const Header& o) const {
     return message_number == o.message_number && id == o.id && hn == o.hn && yy == o.yy &&
-           month == o.month && day == o.day && hour == o.hour && is_reply == o.is_reply;
+           month == o.month && day == o.day && hour == o.hour && is_reply == o.is_reply &&
+           data_offset == o.data_offset;
   }
 };
 
@@ -70,7 +82,8 @@ inline void PrintTo(const Header& h, std::ostream* out) {
   *out << ", HN ";
   text(h.hn);
   *out << ", yy " << h.yy << ", month " << int{h.month} << ", day " << int{h.day}
-       << ", hour " << h.hour << (h.is_reply ? ", reply}" : ", no reply}");
+       << ", hour " << h.hour << (h.is_reply ? ", reply" : ", no reply") << ", at "
+       << h.data_offset << "}";
 }
 
 // Byte n of a line, 0 past its end.
@@ -124,7 +137,7 @@ inline Header fields(const std::string& line1, const std::string& line2,
 
 /// Every accepted header block of the log.
 inline std::vector<Header> headers(const std::string& bytes) {
-  std::vector<std::string> all = pieces(bytes);
+  std::vector<OffsetPiece> all = offset_pieces(bytes);
   std::vector<Header> result;
   auto begins = [](const std::string& piece, const char* prefix) {
     return piece.compare(0, std::string(prefix).size(), prefix) == 0;
@@ -133,15 +146,16 @@ inline std::vector<Header> headers(const std::string& bytes) {
   auto line = [](const std::string& piece) { return piece.substr(0, piece.size() - 1); };
   std::size_t i = 0;
   while (i < all.size()) {
-    const std::string& p1 = all[i++];
-    if (!begins(p1, "Message  #")) continue;
+    const OffsetPiece& p1 = all[i++];
+    if (!begins(p1.text, "Message  #")) continue;
     if (i == all.size()) break;
-    const std::string& p2 = all[i++];
+    const std::string& p2 = all[i++].text;
     if (!begins(p2, "Time:")) continue;
     if (i == all.size()) break;
-    const std::string& p3 = all[i++];
+    const std::string& p3 = all[i++].text;
     if (!begins(p3, "Subj:")) continue;
-    result.push_back(fields(line(p1), line(p2), line(p3)));
+    result.push_back(fields(line(p1.text), line(p2), line(p3)));
+    result.back().data_offset = p1.offset;
   }
   return result;
 }
