@@ -47,10 +47,7 @@ void put_date(TextOut& out, const DateStamp& date) {
 }
 
 void write_summary(const PosterTable& table, const BoardTally& tally, TextOut& out) {
-  // With no message the period has no ends: no date, and 0 days at 0 a day.
-  bool has_period = tally.message_count > 0;
-  std::int32_t days = has_period ? period_days(tally) : 0;
-  double per_day = has_period ? static_cast<double>(tally.message_count) / days : 0.0;
+  const SummaryFigures figures = summary_figures(tally);
 
   put_line(out, kRuleOfEquals);
   put_text(out, kMessageCountLabel);
@@ -63,54 +60,47 @@ void write_summary(const PosterTable& table, const BoardTally& tally, TextOut& o
   put_line_end(out);
   put_line_end(out);
   put_text(out, kFirstDayLabel);
-  if (has_period)
+  if (figures.has_period)
     put_date(out, tally.earliest_date);
   else
     put(out, kNoDate);
   put_line_end(out);
   put_text(out, kLastDayLabel);
-  if (has_period)
+  if (figures.has_period)
     put_date(out, tally.latest_date);
   else
     put(out, kNoDate);
   put_line_end(out);
   put_line_end(out);
   put_text(out, kPeriodLabel);
-  put_int(out, days, 5);
+  put_int(out, figures.period_days, 5);
   put_text(out, kDaysUnit);
   put_line_end(out);
   put_text(out, kAverageLabel);
-  put_fixed(out, per_day, kAverageWidth, kAverageDecimals);
+  put_fixed(out, figures.messages_per_day, kAverageWidth, kAverageDecimals);
   put_text(out, kArticlesUnit);
   put_line_end(out);
 }
 
 void write_ranking_row(int place, const PosterRecord& poster, DayNumber latest_day,
                        TextOut& out) {
-  // The share is held in single precision before it is printed: the digit
-  // printed can depend on it.
-  float reply_share = static_cast<float>(static_cast<double>(poster.reply_count) /
-                                         static_cast<double>(poster.post_count) * 100.0);
-  std::int32_t poster_elapsed_days = latest_day - poster.first_post_day + 1;
-  double posts_per_day =
-      static_cast<double>(poster.post_count) / static_cast<double>(poster_elapsed_days);
-
+  const RankingFigures figures = ranking_figures(poster, latest_day);
   put_int(out, place, kPlaceWidth);
   put(out, "  ");
   put_text_left(out, poster.ID.view(), kIdWidth);
   put_text_left(out, poster.HN.view(), kHandleWidth);
   put_int(out, poster.post_count, kCountWidth);
   put(out, " (");
-  put_int(out, poster.post_count - poster.reply_count, kCountWidth);
+  put_int(out, figures.new_post_count, kCountWidth);
   put(out, "/");
   put_int(out, poster.reply_count, kCountWidth);
   put(out, "/");
-  put_fixed(out, reply_share, kShareWidth, 0);
+  put_fixed(out, figures.reply_share, kShareWidth, 0);
   put(out, ") ");
   put_date(out, poster.first_post_date);
-  put_int(out, poster_elapsed_days, kDaysWidth);
+  put_int(out, figures.poster_elapsed_days, kDaysWidth);
   put(out, " ");
-  put_fixed(out, posts_per_day, kPerDayWidth, kPerDayDecimals);
+  put_fixed(out, figures.posts_per_day, kPerDayWidth, kPerDayDecimals);
   put_line_end(out);
 }
 
@@ -209,6 +199,42 @@ void write_banner(TextOut& out) {
 }
 
 }  // namespace
+
+RankingFigures ranking_figures(const PosterRecord& poster, DayNumber latest_day) {
+  RankingFigures figures;
+  figures.new_post_count = poster.post_count - poster.reply_count;
+  // The share is held in single precision before it is printed: the digit
+  // printed can depend on it.
+  figures.reply_share =
+      static_cast<float>(static_cast<double>(poster.reply_count) /
+                         static_cast<double>(poster.post_count) * 100.0);
+  figures.poster_elapsed_days = latest_day - poster.first_post_day + 1;
+  figures.posts_per_day = static_cast<double>(poster.post_count) /
+                          static_cast<double>(figures.poster_elapsed_days);
+  return figures;
+}
+
+SummaryFigures summary_figures(const BoardTally& tally) {
+  SummaryFigures figures;
+  figures.has_period = tally.message_count > 0;
+  figures.period_days = figures.has_period ? period_days(tally) : 0;
+  figures.messages_per_day =
+      figures.has_period ? static_cast<double>(tally.message_count) / figures.period_days
+                         : 0.0;
+  return figures;
+}
+
+void put_reply_share(TextOut& out, float reply_share) {
+  put_fixed(out, reply_share, 0, 0);
+}
+
+void put_posts_per_day(TextOut& out, double posts_per_day) {
+  put_fixed(out, posts_per_day, 0, kPerDayDecimals);
+}
+
+void put_messages_per_day(TextOut& out, double messages_per_day) {
+  put_fixed(out, messages_per_day, 0, kAverageDecimals);
+}
 
 void write_notice_line(TextOut& out) {
   put_text(out, kNoticeLine);

@@ -19,12 +19,12 @@ struct WholeRun {
   const PosterTable* table = nullptr;
   std::string progress_bytes;
   std::string report;
-  BoardPicture picture;
+  std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
 
   explicit WholeRun(const std::string& log_bytes) {
     EXPECT_TRUE(obtain_poster_table(*run, {1, 2}));
     table = run->table.get();
-    run->picture = &picture;
+    run->picture = picture.get();
     start_run_in_memory(*run, log_bytes, &progress_bytes, &report);
     tally_and_report(*run);
   }
@@ -183,7 +183,7 @@ TEST(HostileLogTest, SettledChoices) {
     EXPECT_EQ(run.report, WholeRun(c.log).report) << c.name;
     // The picture counts the same messages: every hour of the report in its
     // cells, every message in a month or outside them.
-    const BoardPicture& picture = run.picture;
+    const BoardPicture& picture = *run.picture;
     std::int64_t in_months = picture.messages_outside_months;
     for (std::int64_t count : picture.month_counts) in_months += count;
     EXPECT_EQ(run.tally.message_count, in_months) << c.name;

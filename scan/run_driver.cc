@@ -149,14 +149,15 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
                   BoardTally& tally, BoardPicture* picture, TextOut& progress,
                   std::chrono::steady_clock::time_point& last_flush) {
   const MessageHeader& header = message.header;
+  const MessageDay& day = dates.of(header);
+  // A picture kept to some months takes the others out of the run altogether.
+  if (picture != nullptr && !in_picture_period(*picture, day.stamp)) return;
   count_message(tally);
   if (tally.message_count % kProgressEvery == 0) {
     write_progress_count(progress, tally.message_count, last_flush);
   }
   tally_hour(tally, header.hour);
-  const MessageDay& day = dates.of(header);
   tally_weekday(tally, day.stamp.weekday);
-  if (picture != nullptr) add_to_picture(*picture, day.stamp, header.hour);
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
@@ -164,6 +165,11 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
                                          header.is_reply, day.stamp, day.day_number);
   record_milestone(tally, header.message_number, day.stamp, day.day_number,
                    poster_number);
+  if (picture != nullptr) {
+    add_to_picture(*picture,
+                   {day.stamp, header.hour, poster_number, header.message_number,
+                    header.data_offset, tally.message_count == 1});
+  }
 }
 
 }  // namespace
@@ -180,7 +186,7 @@ template <typename Output>
 void start_run_on(Run& run, Output progress, Output report) {
   clear_poster_table(*run.table);
   reset_tally(run.tally);
-  if (run.picture != nullptr) reset_picture(*run.picture);
+  if (run.picture != nullptr) reset_picture(*run.picture, run.picture->request);
   start_writing(run.progress, progress);
   start_writing(run.report, report);
 }

@@ -28,7 +28,8 @@ struct Run {
   RankOrder order;
   TextOut progress;  // standard error: the progress lines
   TextOut report;    // standard output
-  /// Counted too when set, message by message; the tool itself has none.
+  /// Counted too when set, message by message, and kept to its request's
+  /// months; the tool itself has none.
   BoardPicture* picture = nullptr;
 };
 
@@ -37,8 +38,8 @@ struct Run {
 bool obtain_poster_table(Run& run, const SipKey& hash_key);
 
 /// Readies a run whose table is there, its outputs collected in `progress` and
-/// `report`: the table emptied, the tally (and the picture, if any) at its start
-/// values. Its log is started apart.
+/// `report`: the table emptied, the tally (and the picture, if any, with its
+/// request kept) at its start values. Its log is started apart.
 void start_run(Run& run, std::string* progress, std::string* report);
 
 /// The same with the outputs on files, as the tool's own run has them.

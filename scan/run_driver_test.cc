@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "report/texts.h"
+#include "scan/calendar.h"
+#include "tests/plain_reader.h"
+#include "tests/random_log.h"
 
 namespace bdtally {
 namespace {
@@ -182,6 +187,108 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
   }
 }
 #endif
+
+// A run with its picture, over a log held in memory.
+struct PictureRun {
+  std::unique_ptr<Run> run = std::make_unique<Run>();
+  std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
+  std::string progress;
+  std::string report;
+
+  PictureRun(const std::string& log, const PictureRequest& request) {
+    EXPECT_TRUE(obtain_poster_table(*run, {3, 4}));
+    picture->request = request;
+    run->picture = picture.get();
+    start_run_in_memory(*run, log, &progress, &report);
+    tally_and_report(*run);
+  }
+};
+
+// The month of a header's date as the report prints it, read plainly: the
+// century window, then the months from January 1951; -1 for none.
+int plain_month(const plain::Header& h) {
+  const int year = static_cast<std::uint16_t>(h.yy <= 50 ? 2000 + h.yy : 1900 + h.yy);
+  const int month = (year - 1951) * 12 + h.month - 1;
+  return h.month >= 1 && h.month <= 12 && month >= 0 && month < kPictureMonths ? month
+                                                                               : -1;
+}
+
+// A run kept to some months writes, byte for byte, what the tool writes for a
+// log of only the messages dated in them, each from its header block up to the
+// next message's, in order; and the picture of a whole run holds each poster's
+// messages where a plain count of the log puts them.
+TEST(RunDriverTest, ThePageCountsAgreeWithThePlainReadingOfTheLog) {
+  std::mt19937 random(11);
+  std::size_t kept_runs = 0;
+  for (int round = 0; round < 12; ++round) {
+    const std::string log = plain::random_log(random);
+    const std::string data = log.substr(0, log.find('\x1A'));
+    const std::vector<plain::Header> headers = plain::headers(log);
+    ASSERT_GT(headers.size(), 100u);
+
+    // Every poster's cells and the asked poster's months, counted plainly.
+    std::map<std::string, int> index;
+    std::vector<std::vector<std::int64_t>> cells;
+    std::vector<std::int64_t> months(kPictureMonths + 1);
+    std::vector<std::uint64_t> restarts;
+    const int asked = round % 5;
+    for (const plain::Header& h : headers) {
+      if (index.count(h.id) == 0 &&
+          index.size() < static_cast<std::size_t>(kPosterCapacity)) {
+        index.emplace(h.id, static_cast<int>(index.size()));
+        cells.emplace_back(kCells);
+      }
+      const MessageDay day = make_date_stamp(h.yy, h.month, h.day);
+      const int poster = index.at(h.id);
+      if (h.hour >= 0 && h.hour < kHours)
+        cells[poster][day.stamp.weekday * kHours + h.hour] += 1;
+      const int month = plain_month(h);
+      if (poster == asked) months[month < 0 ? kPictureMonths : month] += 1;
+      if (h.message_number == 1 && &h != &headers[0]) restarts.push_back(h.data_offset);
+    }
+    PictureRun whole(log, {false, 0, 0, asked});
+    ASSERT_EQ(static_cast<int>(index.size()), whole.run->table->poster_count);
+    for (const auto& [id, p] : index) {
+      ASSERT_EQ(std::string_view(id), whole.run->table->records[p].ID.view());
+      const std::vector<std::int64_t> got(&whole.picture->poster_cells[p][0][0],
+                                          &whole.picture->poster_cells[p][0][0] + kCells);
+      ASSERT_EQ(cells[p], got) << "round " << round << ", poster " << p;
+    }
+    const std::vector<std::int64_t> got_months(
+        whole.picture->poster_month_counts,
+        whole.picture->poster_month_counts + kPictureMonths);
+    ASSERT_EQ(std::vector<std::int64_t>(months.begin(), months.end() - 1), got_months)
+        << "round " << round;
+    ASSERT_EQ(months.back(), whole.picture->poster_messages_outside_months)
+        << "round " << round;
+    ASSERT_EQ(static_cast<std::int64_t>(restarts.size()), whole.picture->restart_count);
+    for (std::size_t i = 0; i < restarts.size() && i < kRestartsKept; ++i) {
+      ASSERT_EQ(restarts[i], whole.picture->restart_offsets[i]) << "round " << round;
+    }
+
+    // Periods of one month, of some years, of all the log's months and of none.
+    const int first = (1990 - 1951) * 12 + static_cast<int>(random() % 120);
+    const int last = first + static_cast<int>(random() % 40);
+    for (const auto& [from, to] : {std::pair{first, last}, std::pair{first, first},
+                                   std::pair{0, kPictureMonths - 1}, std::pair{0, 400}}) {
+      std::string cut;
+      for (std::size_t i = 0; i < headers.size(); ++i) {
+        const int month = plain_month(headers[i]);
+        if (month < from || month > to) continue;
+        const std::size_t end =
+            i + 1 < headers.size() ? headers[i + 1].data_offset : data.size();
+        cut += data.substr(headers[i].data_offset, end - headers[i].data_offset);
+        kept_runs += 1;
+      }
+      PictureRun kept(log, {true, from, to, -1});
+      PictureRun of_cut(cut, {});
+      ASSERT_EQ(of_cut.report, kept.report)
+          << "round " << round << ", " << from << ".." << to;
+      ASSERT_EQ(of_cut.progress, kept.progress) << "round " << round;
+    }
+  }
+  EXPECT_GT(kept_runs, 1000u);
+}
 
 }  // namespace
 }  // namespace bdtally
