@@ -36,6 +36,7 @@ void add_to_picture(BoardPicture& picture, const PictureMessage& message) {
   }
 
   const int poster = message.poster_number - 1;
+  if (poster < 0) picture.messages_without_poster += 1;
   if (poster >= 0 && has_cell) {
     picture.poster_cells[poster][message.date.weekday][message.hour] += 1;
   }

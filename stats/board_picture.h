@@ -49,6 +49,8 @@ struct BoardPicture {
   /// The asked poster's messages by month, and those outside the months.
   std::int64_t poster_month_counts[kPictureMonths];
   std::int64_t poster_messages_outside_months;
+  /// Messages whose poster found no room in the full poster table.
+  std::int64_t messages_without_poster;
   /// Messages numbered 1 that came after another message, and where the first
   /// kRestartsKept of them start in the log's data.
   std::int64_t restart_count;

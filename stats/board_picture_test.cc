@@ -57,6 +57,7 @@ TEST(BoardPictureTest, CountsEachMessageInItsCellAndMonth) {
         EXPECT_EQ(1, picture->poster_cells[poster_number - 1][c.date.weekday][c.hour])
             << c.name;
       }
+      EXPECT_EQ(poster_number == 0 ? 1 : 0, picture->messages_without_poster) << c.name;
       const bool asked = poster_number == 7;
       EXPECT_EQ(asked && c.month >= 0 ? 1 : 0,
                 sum(picture->poster_month_counts, kPictureMonths))

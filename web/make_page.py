@@ -1,34 +1,100 @@
 #!/usr/bin/env python3
 """Makes bdtally.html, one file that works from anywhere: the page with its
-script, the worker's script and the core's wasm (in base64) written into it.
+modules, the worker's modules and the core's wasm (in base64) written into it.
 
-    make_page.py page.html page.js worker.js bdtally_core.wasm bdtally.html
+    make_page.py page.html bdtally_core.wasm bdtally.html \\
+        --page strings.js ... main.js --worker record.js worker.js
+
+The modules are plain ES modules, each a file with one job. A script element
+can hold only one, so each is written into it as a function that gives its
+exports, in an order where every module comes after those it imports:
+
+    import { a, b as c } from "./x.js";   becomes   const { a, b: c } = modules["x.js"];
+    export function f() ...               becomes   function f() ...  (and f is given)
+
+Only these forms of import and export are taken; any other is refused.
 """
 
+import argparse
 import base64
+import os
+import re
 import sys
+
+IMPORT = re.compile(r'^import\s*\{([^}]*)\}\s*from\s*"\./([\w.-]+\.js)";[ \t]*$', re.M)
+EXPORT = re.compile(r"^export\s+(?:async\s+)?(function\*?|const|let|class)\s+([A-Za-z_$][\w$]*)")
+
+
+def module_body(path):
+    """The module as the body of a function, what it imports and exports."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    # Inside a script element only its end tag ends it.
+    if "</script" in text.lower():
+        sys.exit("%s holds </script, which would end its element" % path)
+    imports, exports, lines = [], [], []
+
+    def taken(found):
+        names = []
+        for name in filter(None, (n.strip() for n in found.group(1).split(","))):
+            parts = name.split()
+            names.append(parts[0] if len(parts) == 1 else "%s: %s" % (parts[0], parts[2]))
+        imports.append(found.group(2))
+        return 'const { %s } = modules["%s"];' % (", ".join(names), found.group(2))
+
+    text = IMPORT.sub(taken, text)
+    for number, line in enumerate(text.splitlines(), 1):
+        found = EXPORT.match(line)
+        if found:
+            exports.append(found.group(2))
+            lines.append(line[len("export "):])
+            continue
+        if re.match(r"^\s*(import|export)\b", line):
+            sys.exit("%s:%d: only `import { ... } from \"./x.js\";` and `export function|const|"
+                     "let|class` are taken: %s" % (path, number, line.strip()))
+        lines.append(line)
+    return imports, exports, "\n".join(lines)
+
+
+def bundle(paths):
+    """The modules of `paths`, in that order, as one script."""
+    done = set()
+    parts = ["const modules = {};"]
+    for path in paths:
+        name = os.path.basename(path)
+        imports, exports, body = module_body(path)
+        for wanted in imports:
+            if wanted not in done:
+                sys.exit("%s imports %s, which must come before it" % (path, wanted))
+        parts.append('// ---- %s ----\nmodules["%s"] = (() => {\n%s\nreturn { %s };\n})();'
+                     % (name, name, body, ", ".join(exports)))
+        done.add(name)
+    return "\n".join(parts) + "\n"
 
 
 def main():
-    page, page_js, worker_js, core, out = sys.argv[1:6]
-    with open(page, encoding="utf-8") as f:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("page")
+    parser.add_argument("core")
+    parser.add_argument("out")
+    parser.add_argument("--page", dest="page_modules", nargs="+", required=True)
+    parser.add_argument("--worker", dest="worker_modules", nargs="+", required=True)
+    args = parser.parse_args()
+    with open(args.page, encoding="utf-8") as f:
         html = f.read()
-    parts = {}
-    for name, path in (("page.js", page_js), ("worker.js", worker_js)):
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        # Inside a script element only its end tag ends it.
-        if "</script" in text.lower():
-            sys.exit("%s holds </script, which would end its element" % path)
-        parts[name] = text
-    with open(core, "rb") as f:
-        parts["core.wasm"] = base64.b64encode(f.read()).decode("ascii")
+    with open(args.core, "rb") as f:
+        core = base64.b64encode(f.read()).decode("ascii")
+    parts = {
+        "page": bundle(args.page_modules),
+        "worker": bundle(args.worker_modules),
+        "core.wasm": core,
+    }
     for name, text in parts.items():
         mark = "{{%s}}" % name
         if html.count(mark) != 1:
-            sys.exit("%s must hold %s once" % (page, mark))
+            sys.exit("%s must hold %s once" % (args.page, mark))
         html = html.replace(mark, text)
-    with open(out, "w", encoding="utf-8", newline="\n") as f:
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
         f.write(html)
 
 

@@ -1,8 +1,15 @@
 // The tool's core for the browser page, built as a WASI reactor: the page hands
-// it the bytes of the chosen logs a block at a time and reads back the report,
-// the tool's standard output byte for byte, and the numbers its pictures draw.
+// it the bytes of the chosen logs a block at a time and reads back one result
+// record: the report, the tool's standard output byte for byte, and the numbers
+// the page shows beside it, with the sizes and constants they are counted in.
 // Every rule of the log and of the report is the tool's own, in Run; this file
-// only joins the files and answers the page's questions.
+// only joins the files and hands the results on.
+//
+// Memory: everything is obtained once, by the first bdtally_start, and never
+// again: the run (its 64 KiB block and buffers), the poster table (1.3 MiB),
+// the picture with every poster's weekday-by-hour counts (13.2 MiB), the
+// report's 2 MiB, and the record's texts and figures (1.7 MiB). The core is
+// linked to grow to 32 MiB at most, whatever the log.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report_writer.h"
+#include "report/texts.h"
 #include "scan/platform.h"
 #include "scan/run_driver.h"
 
@@ -29,17 +38,89 @@ namespace {
 
 // The longest report a run can write: the fixed sections and the history in
 // a few KiB, and a row for each of at most 10,000 posters of at most 30 bytes
-// of ID, 30 of HN and 19 digits for each count. Kept in one string obtained at
-// the start, so that the core's memory does not grow while the log is read.
+// of ID, 30 of HN and 19 digits for each count.
 constexpr std::size_t kMostReportBytes = 2 * 1024 * 1024;
+// The files a run reads, as many as anyone would choose at once.
+constexpr int kMostFiles = 4096;
+// The longest fixed-point text of a ranking row: 19 digits of posts per day,
+// the point and three decimals.
+constexpr std::size_t kMostFigureBytes = 24;
+
+// The record the page reads: a directory of named arrays in the core's memory,
+// each with its element type and count. The page reads whatever it names.
+enum class Element : std::uint32_t { kInt32 = 1, kInt64 = 2, kFloat64 = 3, kByte = 4 };
+
+struct ResultEntry {
+  const char* name;
+  std::uint32_t name_size;
+  Element element;
+  std::uint32_t count;
+  const void* data;
+};
+
+constexpr int kMostEntries = 64;
+
+struct ResultRecord {
+  std::uint32_t entry_count;
+  std::uint32_t entry_bytes;  // so that the page steps through the entries
+  ResultEntry entries[kMostEntries];
+};
+
+// Texts one after the other, and where each ends.
+struct TextList {
+  std::string bytes;
+  std::vector<std::int32_t> ends;
+
+  void reserve(std::size_t texts, std::size_t bytes_each) {
+    bytes.reserve(texts * bytes_each);
+    ends.reserve(texts);
+  }
+  void clear() {
+    bytes.clear();
+    ends.clear();
+  }
+  void add(std::string_view text) {
+    bytes.append(text);
+    ends.push_back(static_cast<std::int32_t>(bytes.size()));
+  }
+};
+
+// A poster's figures as the ranking table has them, by poster index.
+struct PosterFigures {
+  std::int64_t post_count[kPosterCapacity];
+  std::int64_t reply_count[kPosterCapacity];
+  std::int64_t new_post_count[kPosterCapacity];
+  std::int32_t first_post_day[kPosterCapacity];
+  std::int32_t first_post_date[kPosterCapacity][4];  // year, month, day, weekday
+  std::int32_t elapsed_days[kPosterCapacity];
+  double reply_share[kPosterCapacity];
+  double posts_per_day[kPosterCapacity];
+  std::int32_t ranked[kPosterCapacity];  // the poster index at each place
+};
 
 struct PageRun {
   Run run;
   BoardPicture picture;
   std::string progress;  // the tool's standard error, handed on as a count
   std::string report;
-  std::vector<double> data_bytes;  // of each file, up to its first 0x1A
-  std::int32_t file = 0;           // the file being read
+  // Of each file: the bytes read as data, up to its first 0x1A, and whether
+  // such an end mark ended it.
+  std::int64_t data_bytes[kMostFiles];
+  std::int32_t end_marks[kMostFiles];
+  std::int32_t files = 0;
+  std::int32_t file = 0;  // the file being read
+  std::int32_t status = 0;
+
+  PosterFigures posters;
+  TextList ids, hns, reply_shares, posts_per_day, weekday_names, figures;
+  std::string scratch;  // where a figure's text is written first
+  TextOut figure_out;
+  std::int32_t restart_files[kRestartsKept];
+  std::int32_t constants[8];
+  std::int32_t summary[2];  // has a period, its days
+  std::int32_t period_dates[2][4];
+  std::int32_t request[4];
+  ResultRecord record;
 };
 
 PageRun* g_page = nullptr;
@@ -52,8 +133,7 @@ std::string_view next_joined_block(void*, char* buffer, bool& failed) {
   page.progress.clear();
   page_messages_counted(static_cast<double>(page.run.tally.message_count));
   std::size_t used = 0;
-  const std::int32_t files = static_cast<std::int32_t>(page.data_bytes.size());
-  while (used < kBlockBytes && page.file < files) {
+  while (used < kBlockBytes && page.file < page.files) {
     std::int32_t got = page_read_file(page.file, buffer + used,
                                       static_cast<std::int32_t>(kBlockBytes - used));
     if (got < 0) {
@@ -70,14 +150,189 @@ std::string_view next_joined_block(void*, char* buffer, bool& failed) {
       got = static_cast<std::int32_t>(static_cast<const char*>(end) - (buffer + used));
     page.data_bytes[page.file] += got;
     used += static_cast<std::size_t>(got);
-    if (end != nullptr) ++page.file;
+    if (end != nullptr) page.end_marks[page.file++] = 1;
   }
   return std::string_view(buffer, used);
 }
 
-const PosterRecord& ranked(std::int32_t place) {
-  const Run& run = g_page->run;
-  return run.table->records[run.order.entries[place - 1]];
+// The file whose data holds `offset` of the joined data.
+std::int32_t file_at(const PageRun& page, std::uint64_t offset) {
+  std::uint64_t start = 0;
+  for (std::int32_t file = 0; file < page.files; ++file) {
+    start += static_cast<std::uint64_t>(page.data_bytes[file]);
+    if (offset < start) return file;
+  }
+  return page.files - 1;
+}
+
+void put_date_fields(std::int32_t (&fields)[4], const DateStamp& date) {
+  fields[0] = date.year;
+  fields[1] = date.month;
+  fields[2] = date.day;
+  fields[3] = date.weekday;
+}
+
+// A figure as the report writes it, without its blanks, added to `list`.
+template <typename Figure, typename Value>
+void add_figure(PageRun& page, TextList& list, Figure put_figure, Value value) {
+  page.scratch.clear();
+  start_writing(page.figure_out, &page.scratch);
+  put_figure(page.figure_out, value);
+  flush(page.figure_out);
+  list.add(page.scratch);
+}
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(ResultRecord& record) : record_(record) {
+    record_.entry_count = 0;
+    record_.entry_bytes = sizeof(ResultEntry);
+  }
+  void add(std::string_view name, const std::int32_t* data, std::size_t count) {
+    entry(name, Element::kInt32, data, count);
+  }
+  void add(std::string_view name, const std::int64_t* data, std::size_t count) {
+    entry(name, Element::kInt64, data, count);
+  }
+  void add(std::string_view name, const double* data, std::size_t count) {
+    entry(name, Element::kFloat64, data, count);
+  }
+  void add(std::string_view name, std::string_view bytes) {
+    entry(name, Element::kByte, bytes.data(), bytes.size());
+  }
+  /// The texts as `name`, and where each ends as `name` + "_ends".
+  void add(std::string_view name, std::string_view ends_name, const TextList& texts) {
+    add(name, texts.bytes);
+    add(ends_name, texts.ends.data(), texts.ends.size());
+  }
+
+ private:
+  void entry(std::string_view name, Element element, const void* data,
+             std::size_t count) {
+    if (record_.entry_count == kMostEntries) std::abort();
+    record_.entries[record_.entry_count++] = {
+        name.data(), static_cast<std::uint32_t>(name.size()), element,
+        static_cast<std::uint32_t>(count), data};
+  }
+  ResultRecord& record_;
+};
+
+// Everything the page shows, once the report is written.
+void make_record(PageRun& page) {
+  const Run& run = page.run;
+  const PosterTable& table = *run.table;
+  const BoardTally& tally = run.tally;
+  const BoardPicture& picture = page.picture;
+  PosterFigures& posters = page.posters;
+  const int count = table.poster_count;
+
+  for (TextList* list : {&page.ids, &page.hns, &page.reply_shares, &page.posts_per_day,
+                         &page.weekday_names, &page.figures}) {
+    list->clear();
+  }
+  for (int p = 0; p < count; ++p) {
+    const PosterRecord& poster = table.records[p];
+    const RankingFigures figures = ranking_figures(poster, tally.latest_day);
+    posters.post_count[p] = poster.post_count;
+    posters.reply_count[p] = poster.reply_count;
+    posters.new_post_count[p] = figures.new_post_count;
+    posters.first_post_day[p] = poster.first_post_day;
+    put_date_fields(posters.first_post_date[p], poster.first_post_date);
+    posters.elapsed_days[p] = figures.poster_elapsed_days;
+    posters.reply_share[p] = figures.reply_share;
+    posters.posts_per_day[p] = figures.posts_per_day;
+    page.ids.add(poster.ID.view());
+    page.hns.add(poster.HN.view());
+    add_figure(page, page.reply_shares, put_reply_share, figures.reply_share);
+    add_figure(page, page.posts_per_day, put_posts_per_day, figures.posts_per_day);
+  }
+  for (int place = 0; place < count; ++place)
+    posters.ranked[place] = run.order.entries[place];
+  for (const SjisText& name : weekday_names) page.weekday_names.add(name.bytes);
+
+  const SummaryFigures summary = summary_figures(tally);
+  page.summary[0] = summary.has_period;
+  page.summary[1] = summary.period_days;
+  put_date_fields(page.period_dates[0], tally.earliest_date);
+  put_date_fields(page.period_dates[1], tally.latest_date);
+  add_figure(page, page.figures, put_messages_per_day, summary.messages_per_day);
+
+  const std::int64_t kept_restarts =
+      picture.restart_count < kRestartsKept ? picture.restart_count : kRestartsKept;
+  for (std::int64_t i = 0; i < kept_restarts; ++i) {
+    page.restart_files[i] = file_at(page, picture.restart_offsets[i]);
+  }
+
+  page.constants[0] = kFirstPictureYear;
+  page.constants[1] = kPosterCapacity;
+  const PictureRequest& request = picture.request;
+  page.request[0] = request.has_period;
+  page.request[1] = request.first_month;
+  page.request[2] = request.last_month;
+  page.request[3] = request.months_of_poster;
+
+  const std::size_t files = static_cast<std::size_t>(page.files);
+  const std::size_t n = static_cast<std::size_t>(count);
+  RecordWriter record(page.record);
+  record.add("status", &page.status, 1);
+  record.add("report", page.report);
+  record.add("first_year", &page.constants[0], 1);
+  record.add("poster_capacity", &page.constants[1], 1);
+  record.add("weekday_names", "weekday_name_ends", page.weekday_names);
+  record.add("request", page.request, 4);
+  record.add("data_bytes", page.data_bytes, files);
+  record.add("end_marks", page.end_marks, files);
+  record.add("message_count", &tally.message_count, 1);
+  record.add("has_period", &page.summary[0], 1);
+  record.add("period_days", &page.summary[1], 1);
+  record.add("earliest_date", page.period_dates[0], 4);
+  record.add("latest_date", page.period_dates[1], 4);
+  record.add("messages_per_day", page.figures.bytes);
+  record.add("weekday_counts", tally.weekday_counts, kWeekdays);
+  record.add("hour_counts", tally.hour_counts, kHours);
+  record.add("cells", &picture.weekday_hour_counts[0][0], kCells);
+  record.add("month_counts", picture.month_counts, kPictureMonths);
+  record.add("messages_outside_months", &picture.messages_outside_months, 1);
+  record.add("messages_without_poster", &picture.messages_without_poster, 1);
+  record.add("restart_count", &picture.restart_count, 1);
+  record.add("restart_files", page.restart_files,
+             static_cast<std::size_t>(kept_restarts));
+  record.add("poster_count", &table.poster_count, 1);
+  record.add("ranked", posters.ranked, n);
+  record.add("ids", "id_ends", page.ids);
+  record.add("hns", "hn_ends", page.hns);
+  record.add("post_count", posters.post_count, n);
+  record.add("reply_count", posters.reply_count, n);
+  record.add("new_post_count", posters.new_post_count, n);
+  record.add("first_post_day", posters.first_post_day, n);
+  record.add("first_post_date", &posters.first_post_date[0][0], 4 * n);
+  record.add("elapsed_days", posters.elapsed_days, n);
+  record.add("reply_share", posters.reply_share, n);
+  record.add("posts_per_day", posters.posts_per_day, n);
+  record.add("reply_share_texts", "reply_share_text_ends", page.reply_shares);
+  record.add("posts_per_day_texts", "posts_per_day_text_ends", page.posts_per_day);
+  record.add("poster_cells", &picture.poster_cells[0][0][0], kCells * n);
+  record.add("poster_month_counts", picture.poster_month_counts, kPictureMonths);
+  record.add("poster_messages_outside_months", &picture.poster_messages_outside_months,
+             1);
+}
+
+bool ready_page() {
+  g_page = new (std::nothrow) PageRun;
+  if (g_page == nullptr) return false;
+  PageRun& page = *g_page;
+  page.run.picture = &page.picture;
+  page.report.reserve(kMostReportBytes);
+  // The progress lines between two blocks, flushed at most a buffer at a time.
+  page.progress.reserve(2 * kOutBufferBytes);
+  page.ids.reserve(kPosterCapacity, kTextBytes);
+  page.hns.reserve(kPosterCapacity, kTextBytes);
+  page.reply_shares.reserve(kPosterCapacity, 3);
+  page.posts_per_day.reserve(kPosterCapacity, kMostFigureBytes);
+  page.weekday_names.reserve(kWeekdays, 2);
+  page.figures.reserve(1, kMostFigureBytes);
+  page.scratch.reserve(kOutBufferBytes);
+  return true;
 }
 
 }  // namespace
@@ -87,24 +342,40 @@ using bdtally::g_page;
 
 extern "C" {
 
-/// Readies a run over `file_count` files: false when the poster table's storage
-/// is not there (the tool's "Too few memory.").
+/// Readies a run over `file_count` files, kept to the months `first_month` ..
+/// `last_month` (from 0 for January 1951) when `first_month` is not -1, and
+/// counting the months of poster `months_of_poster` (an index from 0) when that
+/// is not -1. False when the core's storage is not there (the tool's "Too few
+/// memory.") or there are more files than it reads at once.
 __attribute__((export_name("bdtally_start"))) bool bdtally_start(
-    std::int32_t file_count) {
+    std::int32_t file_count, std::int32_t first_month, std::int32_t last_month,
+    std::int32_t months_of_poster) {
   using namespace bdtally;
-  if (g_page == nullptr) {
-    g_page = new (std::nothrow) PageRun;
-    if (g_page == nullptr) return false;
-    g_page->run.picture = &g_page->picture;
-    g_page->report.reserve(kMostReportBytes);
-    // The progress lines between two blocks, flushed at most a buffer at a time.
-    g_page->progress.reserve(2 * kOutBufferBytes);
-  }
+  if (g_page == nullptr && !ready_page()) return false;
+  if (file_count < 0 || file_count > kMostFiles) return false;
   PageRun& page = *g_page;
-  // Keyed afresh for every run, as the tool's index is.
-  if (!obtain_poster_table(page.run, {random_word(), random_word()})) return false;
+  // Keyed afresh for every run, as the tool's index is; the table's storage is
+  // obtained once, so that the memory stays as it is from the first run on.
+  const SipKey key = {random_word(), random_word()};
+  if (page.run.table == nullptr) {
+    if (!obtain_poster_table(page.run, key)) return false;
+  } else {
+    page.run.table->hash_key = key;
+  }
+  PictureRequest& request = page.picture.request;
+  request = PictureRequest{};
+  if (first_month != -1) {
+    request.has_period = true;
+    request.first_month = first_month;
+    request.last_month = last_month;
+  }
+  request.months_of_poster = months_of_poster;
   start_run(page.run, &page.progress, &page.report);
-  page.data_bytes.assign(static_cast<std::size_t>(file_count), 0);
+  page.files = file_count;
+  for (std::int32_t file = 0; file < file_count; ++file) {
+    page.data_bytes[file] = 0;
+    page.end_marks[file] = 0;
+  }
   page.file = 0;
   page.run.log.start(BlockSource{next_joined_block, nullptr});
   return true;
@@ -113,78 +384,19 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start(
 /// The scan, the ranking and the report; gives the tool's exit status: 1 when
 /// a file could not be read to its end (the tool's "Read error."), else 0.
 __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
-  bdtally::tally_and_report(g_page->run);
-  return g_page->run.log.read_failed() ? 1 : 0;
+  bdtally::PageRun& page = *g_page;
+  bdtally::tally_and_report(page.run);
+  page.status = page.run.log.read_failed() ? 1 : 0;
+  bdtally::make_record(page);
+  return page.status;
 }
 
-__attribute__((export_name("bdtally_report"))) const char* bdtally_report() {
-  return g_page->report.data();
-}
-__attribute__((export_name("bdtally_report_size"))) std::int32_t bdtally_report_size() {
-  return static_cast<std::int32_t>(g_page->report.size());
-}
-
-/// The bytes of file `file` that were read as data, up to its first 0x1A.
-__attribute__((export_name("bdtally_data_bytes"))) double bdtally_data_bytes(
-    std::int32_t file) {
-  return g_page->data_bytes[static_cast<std::size_t>(file)];
-}
-
-__attribute__((export_name("bdtally_message_count"))) double bdtally_message_count() {
-  return static_cast<double>(g_page->run.tally.message_count);
-}
-__attribute__((export_name("bdtally_poster_count"))) std::int32_t bdtally_poster_count() {
-  return g_page->run.table->poster_count;
-}
-
-/// The breakdown as the report has it, and the weekday-by-hour cells beneath it.
-__attribute__((export_name("bdtally_weekday_count"))) double bdtally_weekday_count(
-    std::int32_t weekday) {
-  return static_cast<double>(g_page->run.tally.weekday_counts[weekday]);
-}
-__attribute__((export_name("bdtally_hour_count"))) double bdtally_hour_count(
-    std::int32_t hour) {
-  return static_cast<double>(g_page->run.tally.hour_counts[hour]);
-}
-__attribute__((export_name("bdtally_cell_count"))) double bdtally_cell_count(
-    std::int32_t weekday, std::int32_t hour) {
-  return static_cast<double>(g_page->picture.weekday_hour_counts[weekday][hour]);
-}
-
-/// Messages of month `month` from January 1951 on, and those in none of them.
-__attribute__((export_name("bdtally_month_count"))) double bdtally_month_count(
-    std::int32_t month) {
-  return static_cast<double>(g_page->picture.month_counts[month]);
-}
-__attribute__((export_name("bdtally_messages_outside_months"))) double
-bdtally_messages_outside_months() {
-  return static_cast<double>(g_page->picture.messages_outside_months);
-}
-
-/// The poster at `place` (1 to the poster count) of the ranking.
-__attribute__((export_name("bdtally_ranked_id"))) const char* bdtally_ranked_id(
-    std::int32_t place) {
-  return bdtally::ranked(place).ID.bytes;
-}
-__attribute__((export_name("bdtally_ranked_id_size"))) std::int32_t
-bdtally_ranked_id_size(std::int32_t place) {
-  return bdtally::ranked(place).ID.size;
-}
-__attribute__((export_name("bdtally_ranked_hn"))) const char* bdtally_ranked_hn(
-    std::int32_t place) {
-  return bdtally::ranked(place).HN.bytes;
-}
-__attribute__((export_name("bdtally_ranked_hn_size"))) std::int32_t
-bdtally_ranked_hn_size(std::int32_t place) {
-  return bdtally::ranked(place).HN.size;
-}
-__attribute__((export_name("bdtally_ranked_posts"))) double bdtally_ranked_posts(
-    std::int32_t place) {
-  return static_cast<double>(bdtally::ranked(place).post_count);
-}
-__attribute__((export_name("bdtally_ranked_replies"))) double bdtally_ranked_replies(
-    std::int32_t place) {
-  return static_cast<double>(bdtally::ranked(place).reply_count);
+/// The record of the last run: its entry count, the bytes of an entry, then the
+/// entries, each a name (address and size), an element type (1 int32, 2 int64,
+/// 3 float64, 4 byte), a count and the address of the elements.
+__attribute__((export_name("bdtally_result"))) const bdtally::ResultRecord*
+bdtally_result() {
+  return &g_page->record;
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // The run, away from the page's thread: feeds the chosen logs to the core a
-// block at a time, straight from the files, and hands back the report and the
-// numbers of the pictures. A run is one message in and one message out, with
-// progress messages between them; the page stops a run by ending the worker.
-"use strict";
+// block at a time, straight from the files, and hands back the core's result
+// record. A run is one message in and one message out, with progress messages
+// between them; the page stops a run by ending the worker.
+import { readRecord, recordBuffers } from "./record.js";
 
 // The files are read in slices of this size and handed on a block at a time:
 // the memory taken does not grow with the files. Each slice read costs some
@@ -10,19 +10,20 @@
 // log in 0.62 s, 16 MiB ones in 0.24 s).
 const kSliceBytes = 16 << 20;
 const kProgressEveryMs = 50;
-const kRankedShown = 20;
 
 self.onmessage = (event) => {
   let result;
   try {
-    result = run(event.data.module, event.data.files);
+    result = run(event.data);
   } catch (error) {
     result = { kind: "error", reason: String((error && error.message) || error) };
   }
-  self.postMessage(result);
+  self.postMessage(result, result.record ? recordBuffers(result.record) : []);
 };
 
-function run(module, files) {
+// `request`: the months the run is kept to ({ first, last } or null) and the
+// poster whose months are counted (an index, or -1).
+function run({ module, files, request }) {
   let memory = null;
   const reader = new FileReaderSync();
   const offsets = files.map(() => 0);
@@ -41,7 +42,7 @@ function run(module, files) {
         const end = Math.min(blob.size, at + kSliceBytes);
         slice = { file, start: at, bytes: new Uint8Array(reader.readAsArrayBuffer(blob.slice(at, end))) };
       } catch (error) {
-        unreadable = { file, name: blob.name, why: error.name || String(error) };
+        unreadable = { file, why: error.name || String(error) };
         return -1;
       }
       if (slice.bytes.length === 0) return 0;
@@ -87,42 +88,22 @@ function run(module, files) {
   const core = instance.exports;
   memory = core.memory;
   core._initialize();
-  if (!core.bdtally_start(files.length)) return { kind: "error", reason: "Too few memory." };
+  const period = request.period;
+  if (!core.bdtally_start(files.length, period ? period.first : -1, period ? period.last : -1,
+    request.poster)) {
+    return { kind: "error", reason: "memory" };
+  }
   const memoryBefore = memory.buffer.byteLength;
   const started = performance.now();
-  const status = core.bdtally_run();
+  core.bdtally_run();
   const seconds = (performance.now() - started) / 1000;
-
-  const bytes = (at, size) => new Uint8Array(memory.buffer, at, size).slice();
-  const sjis = new TextDecoder("shift_jis");
-  const posters = core.bdtally_poster_count();
-  const ranked = [];
-  for (let place = 1; place <= Math.min(posters, kRankedShown); ++place) {
-    ranked.push({
-      place,
-      id: sjis.decode(bytes(core.bdtally_ranked_id(place), core.bdtally_ranked_id_size(place))),
-      hn: sjis.decode(bytes(core.bdtally_ranked_hn(place), core.bdtally_ranked_hn_size(place))),
-      posts: core.bdtally_ranked_posts(place),
-      replies: core.bdtally_ranked_replies(place),
-    });
-  }
-  const range = (n, f) => Array.from({ length: n }, (_, i) => f(i));
+  const record = readRecord(memory, core.bdtally_result());
   return {
     kind: "done",
-    status,
+    record,
     unreadable,
     seconds,
-    report: bytes(core.bdtally_report(), core.bdtally_report_size()),
-    messages: core.bdtally_message_count(),
-    posters,
-    dataBytes: range(files.length, (i) => core.bdtally_data_bytes(i)),
     bytesRead,
-    weekdays: range(7, (w) => core.bdtally_weekday_count(w)),
-    hours: range(24, (h) => core.bdtally_hour_count(h)),
-    cells: range(7, (w) => range(24, (h) => core.bdtally_cell_count(w, h))),
-    months: range(1200, (m) => core.bdtally_month_count(m)),
-    outsideMonths: core.bdtally_messages_outside_months(),
-    ranked,
     memoryBefore,
     memoryAfter: memory.buffer.byteLength,
   };

@@ -1,0 +1,215 @@
+// Choosing the logs: the file input, the drop zone and the order in which the
+// files are read, and what a file's first bytes tell about it before it is read.
+import { code, isolated, t, formatBytes } from "./strings.js";
+
+const $ = (id) => document.getElementById(id);
+
+let files = [];
+let onOrder = () => {};
+
+export function chosenFiles() {
+  return files;
+}
+
+/// Calls `take(files, folders)` when files are chosen or dropped, and `reorder()`
+/// when the reader moves one.
+export function watchChoices(take, reorder) {
+  onOrder = reorder;
+  $("files").addEventListener("change", (event) => {
+    const chosen = [...event.target.files];
+    event.target.value = "";
+    if (chosen.length > 0) take(sortByName(chosen), []);
+  });
+  const drop = $("drop");
+  for (const name of ["dragenter", "dragover"]) {
+    drop.addEventListener(name, (event) => {
+      event.preventDefault();
+      drop.classList.add("over");
+    });
+  }
+  drop.addEventListener("dragleave", () => drop.classList.remove("over"));
+  drop.addEventListener("drop", (event) => {
+    event.preventDefault();
+    drop.classList.remove("over");
+    const chosen = [];
+    const folders = [];
+    const items = [...(event.dataTransfer.items || [])].filter((item) => item.kind === "file");
+    if (items.length > 0) {
+      for (const item of items) {
+        const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+        const file = item.getAsFile();
+        if (entry && entry.isDirectory) folders.push(entry.name);
+        else if (file) chosen.push(file);
+      }
+    } else {
+      chosen.push(...event.dataTransfer.files);
+    }
+    // A drop of text, a link or nothing at all leaves everything as it was.
+    if (chosen.length === 0 && folders.length === 0) return;
+    take(sortByName(chosen), folders);
+  });
+  // A file dropped beside the zone is not opened by the browser in place of the page.
+  window.addEventListener("dragover", (event) => event.preventDefault());
+  window.addEventListener("drop", (event) => event.preventDefault());
+}
+
+// By name, numbers in names by their value: log2 before log10.
+const kByName = new Intl.Collator(undefined, { numeric: true });
+function sortByName(chosen) {
+  return chosen.filter((f) => f instanceof File).sort((a, b) => kByName.compare(a.name, b.name));
+}
+
+export function setFiles(list) {
+  files = list;
+  showOrder();
+}
+
+/// A file's name, isolated from the text around it, cut to fit with the whole
+/// name in its title.
+export function fileName(name) {
+  const element = document.createElement("bdi");
+  element.className = "file-name";
+  element.textContent = name;
+  element.title = name;
+  return element;
+}
+
+export function showOrder(focus) {
+  const list = $("order");
+  list.replaceChildren();
+  files.forEach((file, i) => {
+    const li = document.createElement("li");
+    const size = document.createElement("span");
+    size.className = "size";
+    size.textContent = ` (${formatBytes(file.size)})`;
+    li.append(fileName(file.name), size);
+    for (const [key, step] of [["order.up", -1], ["order.down", 1]]) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = t(key);
+      button.dataset.step = step;
+      // The visible word starts the name, the file follows it.
+      button.setAttribute("aria-label", t(`${key}.label`, { name: file.name }));
+      button.disabled = i + step < 0 || i + step >= files.length;
+      button.addEventListener("click", () => {
+        [files[i], files[i + step]] = [files[i + step], files[i]];
+        showOrder({ at: i + step, step });
+        onOrder();
+      });
+      li.append(button);
+    }
+    list.append(li);
+  });
+  if (focus) {
+    // The moved file's button for the same way, or its other one at an end.
+    const buttons = [...list.children[focus.at].querySelectorAll("button")];
+    const same = buttons.find((b) => Number(b.dataset.step) === focus.step);
+    (same && !same.disabled ? same : buttons.find((b) => !b.disabled))?.focus();
+  }
+}
+
+// ---- What a file's first bytes tell ----
+
+const kSignatures = [
+  [[0x1f, 0x8b], "gzip", true],
+  [[0x50, 0x4b, 0x03, 0x04], "zip", true],
+  [[0x42, 0x5a, 0x68], "bzip2", true],
+  [[0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00], "xz", true],
+  [[0x28, 0xb5, 0x2f, 0xfd], "zstd", true],
+  [[0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], "7z", true],
+  [[0x52, 0x61, 0x72, 0x21], "rar", true],
+  [[0x4c, 0x48, 0x41], "lha", true],
+  [[0x89, 0x50, 0x4e, 0x47], "png", false],
+  [[0xff, 0xd8, 0xff], "jpeg", false],
+  [[0x47, 0x49, 0x46, 0x38], "gif", false],
+  [[0x25, 0x50, 0x44, 0x46], "pdf", false],
+];
+
+// How many of the first bytes are looked at for their encoding.
+const kSniffBytes = 64 << 10;
+
+/// How the bytes read as UTF-8: whether every sequence is whole and valid (one
+/// cut short by the end of the sample is), and how many take more than a byte.
+export function utf8Runs(bytes) {
+  let multibyte = 0;
+  for (let i = 0; i < bytes.length;) {
+    const b = bytes[i];
+    const need = b < 0x80 ? 0 : b >= 0xc2 && b <= 0xdf ? 1 : b >= 0xe0 && b <= 0xef ? 2
+      : b >= 0xf0 && b <= 0xf4 ? 3 : -1;
+    if (need < 0) return { valid: false, multibyte };
+    if (i + need >= bytes.length && need > 0) break;
+    for (let k = 1; k <= need; ++k) {
+      const c = bytes[i + k];
+      // The second byte's range excludes overlong forms and surrogates.
+      const low = k > 1 ? 0x80 : b === 0xe0 ? 0xa0 : b === 0xf0 ? 0x90 : 0x80;
+      const high = k > 1 ? 0xbf : b === 0xed ? 0x9f : b === 0xf4 ? 0x8f : 0xbf;
+      if (c < low || c > high) return { valid: false, multibyte };
+    }
+    if (need > 0) multibyte += 1;
+    i += need + 1;
+  }
+  return { valid: true, multibyte };
+}
+
+/// Whether some byte cannot stand where it does in Shift_JIS (code page 932):
+/// a lead byte without its trail byte, or a byte that is neither.
+export function hasInvalidShiftJis(bytes) {
+  for (let i = 0; i < bytes.length; ++i) {
+    const b = bytes[i];
+    if (b < 0x80 || (b >= 0xa1 && b <= 0xdf)) continue;
+    const lead = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+    if (!lead) return true;
+    if (i + 1 === bytes.length) break;
+    const trail = bytes[++i];
+    if (trail < 0x40 || trail === 0x7f || trail > 0xfc) return true;
+  }
+  return false;
+}
+
+/// Whether a log's bytes look like UTF-8 rather than Shift_JIS: valid UTF-8
+/// with characters of several bytes, which Shift_JIS cannot read there or which
+/// are too many to be a chance. Shift_JIS text is almost never valid UTF-8: its
+/// lead bytes 0x81 to 0x9F stand alone there.
+export function looksLikeUtf8(bytes) {
+  const { valid, multibyte } = utf8Runs(bytes);
+  return valid && multibyte > 0 && (multibyte >= 4 || hasInvalidShiftJis(bytes));
+}
+
+/// A name as one word for a POSIX shell, whatever it holds.
+export function shellWord(name) {
+  return /^[\w.,+@%/:=-]+$/.test(name) ? name : `'${name.replaceAll("'", "'\\''")}'`;
+}
+
+function convertedName(name) {
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? `${name.slice(0, dot)}-sjis${name.slice(dot)}` : `${name}-sjis`;
+}
+
+/// What the page notes about `file` before reading it: empty, not a log, or
+/// not in Shift_JIS. Gives [key, values, kind] for each note.
+export async function sniff(file) {
+  const name = isolated(file.name);
+  if (file.size === 0) return [["note.empty", { name }, "empty"]];
+  let head;
+  try {
+    head = new Uint8Array(await file.slice(0, kSniffBytes).arrayBuffer());
+  } catch {
+    return [];  // the run says what cannot be read
+  }
+  for (const [bytes, what, packed] of kSignatures) {
+    if (bytes.every((b, i) => head[i] === b)) {
+      return [[packed ? "note.packed" : "note.not-a-log", { name, what: t(`kind.${what}`) },
+        packed ? "packed" : "not-a-log"]];
+    }
+  }
+  const end = head.indexOf(0x1a);
+  const text = end < 0 ? head : head.subarray(0, end);
+  const command = (from) =>
+    `iconv -f ${from} -t CP932 ${shellWord(file.name)} > ${shellWord(convertedName(file.name))}`;
+  if ((text[0] === 0xff && text[1] === 0xfe) || (text[0] === 0xfe && text[1] === 0xff)) {
+    return [["note.utf16", { name, command: code(command("UTF-16")) }, "utf16"]];
+  }
+  const bom = text[0] === 0xef && text[1] === 0xbb && text[2] === 0xbf;
+  if (bom || looksLikeUtf8(text)) return [["note.utf8", { name, command: code(command("UTF-8")) }, "utf8"]];
+  return [];
+}

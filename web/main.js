@@ -1,0 +1,455 @@
+// The page: takes the logs the reader chooses or drops, runs the tool's core on
+// them in a worker, and shows the board at a glance, its charts, every poster,
+// one poster, any period of it, and the report with its downloads. Every rule
+// of the log and of the report is the core's; the page does files, progress,
+// display and pictures.
+import { drawCharts, redrawCharts, showChart, watchChartWidths } from "./charts.js";
+import { chosenFiles, fileName, setFiles, showOrder, sniff, watchChoices } from "./files.js";
+import { drawHeatmap } from "./heatmap.js";
+import { makeModel, monthFromText, monthText, sum, usedMonths } from "./model.js";
+import { drawMonths } from "./months.js";
+import { hidePoster, redrawPoster, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
+import { redrawPosters, showPosters, watchPosterTable } from "./posters.js";
+import { drawRanking, kRankedShown } from "./ranking.js";
+import { startRun } from "./run.js";
+import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, language,
+  otherLanguage, preferredLanguage, setLanguage, t } from "./strings.js";
+
+const $ = (id) => document.getElementById(id);
+
+let runs = 0;  // counts every run begun or stopped, so that a late answer is known
+let current = null;  // the run going on: { token, run }
+let status = { key: "status.idle", values: {} };
+let notes = [];  // [key, values, kind] of the notes shown
+let fileNotes = new Map();  // what each chosen file's first bytes told
+let folderNotes = [];
+let whole = null;  // the model of the whole log: its months and their bounds
+let model = null;  // the model shown
+let period = null;  // the months chosen ({ first, last }), or null for all
+let downloads = [];
+
+function setState(state, key, values = {}) {
+  document.body.dataset.state = state;
+  status = { key, values };
+  $("status").replaceChildren(fragment(key, values));
+}
+
+function showNotes() {
+  $("notes").replaceChildren(...notes.map(([key, values, kind]) => {
+    const li = document.createElement("li");
+    li.dataset.kind = kind;
+    li.append(fragment(key, values));
+    return li;
+  }));
+}
+
+// ---- Choosing files ----
+
+function take(chosen, folders) {
+  folderNotes = folders.map((name) => ["note.folder", { name: isolated(name) }, "folder"]);
+  if (chosen.length === 0) {
+    stopCurrent();
+    setFiles([]);
+    showNothing();
+    notes = [...folderNotes];
+    showNotes();
+    setState("failed", "status.folder");
+    return;
+  }
+  setFiles(chosen);
+  fileNotes = new Map();
+  begin({ newFiles: true });
+}
+
+// ---- The run ----
+
+function stopCurrent() {
+  runs += 1;
+  current?.run.stop();
+  current = null;
+}
+
+function showNothing() {
+  $("results").hidden = true;
+  $("period-box").hidden = true;
+  hidePoster();
+  whole = null;
+  model = null;
+}
+
+/// Runs the core on the chosen files: anew, or kept to the period chosen.
+async function begin({ newFiles }) {
+  stopCurrent();
+  const token = runs;
+  const files = [...chosenFiles()];
+  if (newFiles) {
+    period = null;
+    showNothing();
+  } else {
+    $("results").setAttribute("aria-busy", "true");
+  }
+  $("progress").max = Math.max(files.reduce((total, f) => total + f.size, 0), 1);
+  $("progress").value = 0;
+  $("count").textContent = "";
+  notes = [...folderNotes];
+  showNotes();
+  $("stop").disabled = false;
+  if (period) {
+    setState("running", "status.reading-period", { from: monthText(whole, period.first),
+      to: monthText(whole, period.last) });
+  } else if (files.length === 1) {
+    setState("running", "status.reading-one", { name: isolated(files[0].name) });
+  } else {
+    setState("running", "status.reading-many", { count: files.length });
+  }
+  current = { token, run: { stop() {} } };
+  // What each file's first bytes tell, before the run; Stop already stops.
+  const told = await Promise.all(files.map((file) => fileNotes.get(file) ?? sniff(file)));
+  if (token !== runs) return;
+  files.forEach((file, i) => fileNotes.set(file, told[i]));
+  notes.push(...told.flat());
+  showNotes();
+  const run = startRun(files, { period, poster: -1 }, (progress) => {
+    if (token !== runs) return;
+    $("progress").value = progress.bytesRead;
+    $("count").textContent = t("run.count", { count: progress.messages });
+  });
+  current = { token, run };
+  const result = await run.result;
+  if (token !== runs) return;
+  current = null;
+  finish(files, result);
+}
+
+function stop() {
+  if (!current) return;
+  stopCurrent();
+  $("stop").disabled = true;
+  $("results").removeAttribute("aria-busy");
+  // What was shown belongs to another run: none stands for this one.
+  $("results").hidden = true;
+  hidePoster();
+  setState("stopped", "status.stopped", { count: $("count").textContent || t("run.count", { count: 0 }) });
+  $("status").focus();
+}
+
+function finish(files, result) {
+  $("stop").disabled = true;
+  $("results").removeAttribute("aria-busy");
+  if (result.kind === "error") {
+    $("results").hidden = true;
+    hidePoster();
+    setState("failed", "status.failed", { reason: result.reason === "memory" ? t("error.memory") : result.reason });
+    return;
+  }
+  const next = makeModel(result.record);
+  if (!period) whole = next;
+  model = next;
+  $("progress").value = $("progress").max;
+  // What the core's memory was once the run was ready, and at its end: a log of
+  // any size reads in the same memory.
+  document.body.dataset.memoryStart = result.memoryBefore;
+  document.body.dataset.memoryEnd = result.memoryAfter;
+  document.body.dataset.runSeconds = result.seconds;
+  $("count").textContent = t("run.count", { count: model.messages });
+  notes.push(...runNotes(files, model, result));
+  showNotes();
+  showResults(files, result);
+  if (model.status === 0 && !result.unreadable) {
+    setState("done", "status.done", { messages: model.messages, posters: model.posters.length,
+      seconds: result.seconds.toFixed(2) });
+  } else {
+    setState("failed", "status.read-error");
+  }
+}
+
+// What the run tells beyond the report: where files ended, where the numbering
+// starts over, and what the report cannot show.
+function runNotes(files, shown, result) {
+  const told = [];
+  if (result.unreadable) {
+    told.push(["note.unreadable", { name: isolated(files[result.unreadable.file].name),
+      why: result.unreadable.why }, "unreadable"]);
+  }
+  files.forEach((file, i) => {
+    const data = shown.dataBytes[i];
+    const after = file.size - data - 1;
+    if (shown.endMarks[i] && after > 0) {
+      told.push(["note.early-end", { name: isolated(file.name), at: data, after }, "early-end"]);
+    }
+  });
+  for (const file of new Set(shown.restartFiles)) {
+    told.push(["note.restart", { name: isolated(files[file].name) }, "restart"]);
+  }
+  if (shown.messages === 0 && !result.unreadable) {
+    told.push(shown.period ? ["note.period-empty", {}, "period-empty"] : ["note.no-messages", {}, "no-messages"]);
+  }
+  if (shown.outsideMonths > 0) told.push(["note.outside-months", { count: shown.outsideMonths }, "outside-months"]);
+  const outsideHours = shown.messages - sum(shown.cells);
+  if (outsideHours > 0) told.push(["note.outside-hours", { count: outsideHours }, "outside-hours"]);
+  if (shown.withoutPoster > 0) {
+    told.push(["note.full-table", { count: shown.withoutPoster, most: shown.posterCapacity }, "full-table"]);
+  }
+  return told;
+}
+
+// ---- Showing the results ----
+
+function baseName(files) {
+  const name = files.length === 1 ? files[0].name.replace(/\.[^.]*$/, "") : "joined";
+  return period ? `${name}-${monthText(whole, period.first)}-${monthText(whole, period.last)}` : name;
+}
+
+function periodText(shown) {
+  return shown.hasPeriod
+    ? t("picture.period", { from: formatDate(shown.earliest, shown.weekdayNames),
+      to: formatDate(shown.latest, shown.weekdayNames) })
+    : t("picture.no-period");
+}
+
+function showResults(files, result) {
+  $("results").hidden = false;
+  const pictures = {
+    base: () => baseName(files),
+    period: () => `${files.length === 1 ? files[0].name : t("picture.joined", { count: files.length })}: ` +
+      periodText(model),
+  };
+  showGlance();
+  showPeriod();
+  showChart("heatmap", {
+    draw: (width, header) => drawHeatmap({ cells: model.cells, weekdayTotals: model.weekdayCounts,
+      hourTotals: model.hourCounts, weekdayNames: model.weekdayNames }, width, header),
+    title: () => t("heatmap.title"),
+    period: pictures.period,
+    file: () => `${pictures.base()}-heatmap`,
+  });
+  const ranked = model.ranked.slice(0, kRankedShown);
+  $("ranking-section").hidden = ranked.length === 0;
+  showChart("ranking", {
+    draw: (width, header) => drawRanking(ranked, width, header),
+    title: () => t("ranking.title"),
+    period: pictures.period,
+    file: () => `${pictures.base()}-ranking`,
+    choose: (item) => choosePoster(item.poster),
+  });
+  showMonthsChart(pictures);
+  $("posters-section").hidden = model.posters.length === 0;
+  showPosters(model, choosePoster);
+  showReport(files, result);
+  showRead(files);
+  drawCharts();
+  // The poster shown before, in the period now shown, if they wrote in it.
+  const before = shownPoster();
+  const again = before && model.posters.find((p) => p.id === before.id);
+  if (again) choosePoster(again, { scroll: false });
+  else hidePoster();
+  choosePoster.pictures = pictures;
+}
+
+function choosePoster(poster, { scroll = true } = {}) {
+  const span = period ?? usedMonths(whole.monthCounts);
+  showPoster(model, poster, [...chosenFiles()], span, choosePoster.pictures);
+  if (scroll) $("poster-view").scrollIntoView({ block: "nearest" });
+}
+
+function showGlance() {
+  const figures = [
+    ["glance.messages", formatNumber(model.messages)],
+    ["glance.posters", formatNumber(model.posters.length)],
+    ["glance.period", model.hasPeriod ? `${formatDate(model.earliest, model.weekdayNames)} – ` +
+      formatDate(model.latest, model.weekdayNames) : "—"],
+    ["glance.days", model.hasPeriod ? formatNumber(model.periodDays) : "—"],
+    ["glance.per-day", model.hasPeriod ? model.messagesPerDay : "—"],
+  ];
+  $("glance-figures").replaceChildren(...figures.map(([key, value]) => {
+    const div = document.createElement("div");
+    div.dataset.figure = key.slice("glance.".length);
+    const dt = document.createElement("dt");
+    dt.textContent = t(key);
+    const dd = document.createElement("dd");
+    dd.textContent = value;
+    div.append(dt, dd);
+    return div;
+  }));
+}
+
+function showMonthsChart(pictures) {
+  const span = usedMonths(whole.monthCounts);
+  $("months-section").hidden = span === null;
+  if (!span) return;
+  showChart("months", {
+    draw: (width, header) => (header
+      // A picture shows the months of the period shown, the page all of them.
+      ? drawMonths({ counts: model.monthCounts, first: period?.first ?? span.first,
+        last: period?.last ?? span.last, range: null, label: (m) => monthText(whole, m) }, width, header)
+      : drawMonths({ counts: whole.monthCounts, first: span.first, last: span.last, range: period,
+        label: (m) => monthText(whole, m) }, width, header)),
+    title: () => t("months.title"),
+    period: pictures.period,
+    file: () => `${pictures.base()}-months`,
+    choose: (item, event) => chooseMonth(item.month, event.shiftKey),
+  });
+  drawCharts();
+}
+
+// A month chosen on the chart: alone, or with Shift from the start of the
+// period chosen to it.
+function chooseMonth(month, extend) {
+  if (extend && period) {
+    const anchor = chooseMonth.anchor ?? period.first;
+    setPeriod({ first: Math.min(anchor, month), last: Math.max(anchor, month) });
+    return;
+  }
+  chooseMonth.anchor = month;
+  setPeriod({ first: month, last: month });
+}
+
+function showPeriod() {
+  const span = usedMonths(whole.monthCounts);
+  $("period-box").hidden = span === null;
+  if (!span) return;
+  for (const id of ["from", "to"]) {
+    $(id).min = monthText(whole, span.first);
+    $(id).max = monthText(whole, span.last);
+  }
+  $("from").value = period ? monthText(whole, period.first) : "";
+  $("to").value = period ? monthText(whole, period.last) : "";
+  $("whole-log").disabled = !period;
+  $("period-shown").replaceChildren(fragment(period ? "period.shown" : "period.whole",
+    period ? { from: monthText(whole, period.first), to: monthText(whole, period.last) } : {}));
+  $("period-box").dataset.period = period ? `${period.first}-${period.last}` : "";
+}
+
+function setPeriod(next) {
+  period = next;
+  showPeriod();
+  begin({ newFiles: false });
+}
+
+// Either input changed: the other end follows when it would cross it, and a
+// cleared input leaves its end open.
+function periodInput(changed) {
+  if (!whole) return;
+  const span = usedMonths(whole.monthCounts);
+  let first = monthFromText(whole, $("from").value);
+  let last = monthFromText(whole, $("to").value);
+  if (first === null && last === null) {
+    if (period) setPeriod(null);
+    return;
+  }
+  if (first !== null && last !== null && first > last) {
+    if (changed === "from") last = first;
+    else first = last;
+  }
+  const next = { first: first ?? span.first, last: last ?? span.last };
+  if (period && next.first === period.first && next.last === period.last) return;
+  chooseMonth.anchor = next.first;
+  setPeriod(next);
+}
+
+function showReport(files, result) {
+  for (const url of downloads) URL.revokeObjectURL(url);
+  downloads = [];
+  const text = new TextDecoder("shift_jis").decode(model.report);
+  $("report").textContent = text.replace(/\r\n/g, "\n");
+  const base = baseName(files);
+  link($("download-sjis"), new Blob([model.report], { type: "text/plain;charset=shift_jis" }),
+    `${base}-report.txt`);
+  link($("download-utf8"), new Blob([text], { type: "text/plain;charset=utf-8" }),
+    `${base}-report-utf8.txt`);
+  void result;
+}
+
+function link(a, blob, name) {
+  const url = URL.createObjectURL(blob);
+  downloads.push(url);
+  a.href = url;
+  a.download = name;
+}
+
+function showRead(files) {
+  const table = $("read");
+  const row = (cells, header) => {
+    const tr = document.createElement("tr");
+    for (const [value, numeric] of cells) {
+      const cell = document.createElement(header ? "th" : "td");
+      if (header) cell.scope = "col";
+      cell.append(value);
+      if (numeric) cell.className = "n";
+      tr.append(cell);
+    }
+    return tr;
+  };
+  const rows = [row([[t("read.file")], [t("read.size"), true], [t("read.read")]], true)];
+  files.forEach((file, i) => {
+    const data = model.dataBytes[i];
+    const after = file.size - data - 1;
+    const key = !model.endMarks[i] ? (data < file.size ? "read.cut" : "read.all")
+      : after > 0 ? "read.early-end" : "read.end-mark";
+    rows.push(row([[fileName(file.name)], [formatBytes(file.size), true],
+      [fragment(key, { count: data, after })]]));
+  });
+  table.replaceChildren(...rows);
+}
+
+// ---- The language ----
+
+function render() {
+  applyTexts(document);
+  $("language").textContent = t("language.other");
+  $("language").lang = otherLanguage();
+  $("status").replaceChildren(fragment(status.key, status.values));
+  showNotes();
+  showOrder();
+  if (model) {
+    showGlance();
+    showPeriod();
+    redrawCharts();
+    redrawPosters();
+    redrawPoster();
+    showRead([...chosenFiles()]);
+    if (current === null && document.body.dataset.state === "done") {
+      setState("done", status.key, status.values);
+    }
+  }
+}
+
+// ---- The report's font ----
+
+// The report's columns line up only where a double-byte character is drawn
+// twice as wide as a single-byte one.
+function checkReportFont() {
+  const context = document.createElement("canvas").getContext("2d");
+  context.font = `13px ${getComputedStyle($("report")).fontFamily}`;
+  const narrow = context.measureText("a").width;
+  const wide = context.measureText("漢").width;
+  const even = Math.abs(wide - 2 * narrow) <= 0.05 * wide;
+  $("font-note").hidden = even;
+  document.body.dataset.reportFont = even ? "even" : "uneven";
+}
+
+// ---- Start ----
+
+setLanguage(preferredLanguage(navigator.languages));
+render();
+checkReportFont();
+watchChoices(take, () => begin({ newFiles: true }));
+watchPosterTable();
+watchPosterView();
+watchChartWidths($("results"));
+$("stop").addEventListener("click", stop);
+$("language").addEventListener("click", () => {
+  setLanguage(otherLanguage());
+  render();
+});
+$("from").addEventListener("change", () => periodInput("from"));
+$("to").addEventListener("change", () => periodInput("to"));
+$("whole-log").addEventListener("click", () => {
+  setPeriod(null);
+  $("from").focus();
+});
+$("report-whole").addEventListener("click", () => {
+  const whole = $("report-box").classList.toggle("whole");
+  $("report-whole").setAttribute("aria-expanded", String(whole));
+});
+void language;

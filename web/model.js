@@ -1,0 +1,127 @@
+// The core's result record as the page uses it: its texts decoded, its posters
+// as rows, its months and dates with the constants the core counts them in.
+// Nothing here computes a figure of the report; every one comes from the core.
+const kSjis = new TextDecoder("shift_jis");
+
+function texts(bytes, ends) {
+  const list = [];
+  let start = 0;
+  for (const end of ends) {
+    list.push(kSjis.decode(bytes.subarray(start, end)));
+    start = end;
+  }
+  return list;
+}
+
+function date(fields, at = 0) {
+  return { year: fields[at], month: fields[at + 1], day: fields[at + 2], weekday: fields[at + 3] };
+}
+
+export const kWeekdays = 7;
+export const kHours = 24;
+export const kCells = kWeekdays * kHours;
+
+export function makeModel(record) {
+  const r = record;
+  const posterCount = r.poster_count[0];
+  const ids = texts(r.ids, r.id_ends);
+  const hns = texts(r.hns, r.hn_ends);
+  const shares = texts(r.reply_share_texts, r.reply_share_text_ends);
+  const perDay = texts(r.posts_per_day_texts, r.posts_per_day_text_ends);
+  const placeOf = new Int32Array(posterCount);
+  r.ranked.forEach((poster, at) => { placeOf[poster] = at + 1; });
+  const posters = [];
+  for (let p = 0; p < posterCount; ++p) {
+    posters.push({
+      index: p,
+      place: placeOf[p],
+      id: ids[p],
+      hn: hns[p],
+      posts: r.post_count[p],
+      fresh: r.new_post_count[p],
+      replies: r.reply_count[p],
+      share: r.reply_share[p],
+      shareText: shares[p],
+      firstDay: r.first_post_day[p],
+      first: date(r.first_post_date, 4 * p),
+      days: r.elapsed_days[p],
+      perDay: r.posts_per_day[p],
+      perDayText: perDay[p],
+    });
+  }
+  const request = r.request;
+  return {
+    status: r.status[0],
+    report: r.report,
+    firstYear: r.first_year[0],
+    months: r.month_counts.length,
+    posterCapacity: r.poster_capacity[0],
+    weekdayNames: texts(r.weekday_names, r.weekday_name_ends),
+    period: request[0] ? { first: request[1], last: request[2] } : null,
+    monthsOf: request[3],
+    dataBytes: r.data_bytes,
+    endMarks: r.end_marks,
+    messages: r.message_count[0],
+    hasPeriod: r.has_period[0] === 1,
+    periodDays: r.period_days[0],
+    earliest: date(r.earliest_date),
+    latest: date(r.latest_date),
+    messagesPerDay: kSjis.decode(r.messages_per_day),
+    weekdayCounts: r.weekday_counts,
+    hourCounts: r.hour_counts,
+    cells: r.cells,
+    monthCounts: r.month_counts,
+    outsideMonths: r.messages_outside_months[0],
+    withoutPoster: r.messages_without_poster[0],
+    restarts: r.restart_count[0],
+    restartFiles: r.restart_files,
+    posters,
+    ranked: Array.from(r.ranked, (p) => posters[p]),
+    posterCells: r.poster_cells,
+    posterMonths: r.poster_month_counts,
+    posterOutsideMonths: r.poster_messages_outside_months[0],
+  };
+}
+
+/// Poster `index`'s weekday-by-hour cells.
+export function posterCells(model, index) {
+  return model.posterCells.subarray(index * kCells, (index + 1) * kCells);
+}
+
+/// Month `m` of the core's count as year and month.
+export function monthOf(model, m) {
+  return { year: model.firstYear + Math.floor(m / 12), month: (m % 12) + 1 };
+}
+
+/// "YYYY-MM" of month `m`, as a month input holds it.
+export function monthText(model, m) {
+  const { year, month } = monthOf(model, m);
+  return `${String(year).padStart(4, "0")}-${String(month).padStart(2, "0")}`;
+}
+
+/// The month a month input holds, or null when it holds none of the months.
+export function monthFromText(model, text) {
+  const found = /^(\d{4})-(\d{2})$/.exec(text || "");
+  if (!found) return null;
+  const m = (Number(found[1]) - model.firstYear) * 12 + Number(found[2]) - 1;
+  return Number(found[2]) >= 1 && Number(found[2]) <= 12 && m >= 0 && m < model.months ? m : null;
+}
+
+/// The first and last months with messages, or null.
+export function usedMonths(counts) {
+  let first = -1;
+  let last = -1;
+  counts.forEach((count, m) => {
+    if (count > 0) {
+      if (first < 0) first = m;
+      last = m;
+    }
+  });
+  return first < 0 ? null : { first, last };
+}
+
+export function sum(values) {
+  let total = 0;
+  for (const value of values) total += value;
+  return total;
+}

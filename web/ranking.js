@@ -1,0 +1,56 @@
+// The first posters of the ranking as bars of new posts and replies. Wide, each
+// poster's name stands beside its bar; narrow, above it.
+import { chartSvg, fitText, kNewColour, kReplyColour, kTextPx, svgElement, textWidth } from "./svg.js";
+import { formatNumber, t } from "./strings.js";
+
+export const kRankedShown = 20;
+const kWideFrom = 520;  // CSS px
+
+/// The bars of `posters` (ranked rows of the model) at `width`. Gives the
+/// picture and its bars, each with its element, poster and readout.
+export function drawRanking(posters, width, header) {
+  const wide = width >= kWideFrom;
+  const labelWidth = wide ? Math.min(240, Math.floor(width * 0.38)) : width;
+  const countRoom = Math.ceil(Math.max(30, ...posters.map((p) => textWidth(formatNumber(p.posts))))) + 8;
+  const barLeft = wide ? labelWidth + 8 : 0;
+  const barWidth = Math.max(20, width - barLeft - countRoom);
+  const barHeight = 14;
+  const row = wide ? 24 : 38;
+  const legend = 24;
+  const height = legend + posters.length * row + 4;
+  const { svg, body } = chartSvg(width, height, header);
+
+  let x = 0;
+  for (const [colour, key] of [[kNewColour, "ranking.new"], [kReplyColour, "ranking.replies"]]) {
+    body.append(svgElement("rect", { x, y: 4, width: 12, height: 12, fill: colour }));
+    const label = t(key);
+    body.append(svgElement("text", { x: x + 16, y: 15 }, label));
+    x += 16 + textWidth(label) + 16;
+  }
+
+  const most = Math.max(1, ...posters.map((p) => p.posts));
+  const items = posters.map((poster, i) => {
+    const y = legend + i * row;
+    const barTop = wide ? y + 4 : y + kTextPx + 8;
+    const g = svgElement("g", { "data-poster": poster.index });
+    const name = `${poster.place}. ${poster.id} ${poster.hn.trim()}`;
+    const label = fitText(name, labelWidth - 4);
+    const wNew = (poster.fresh / most) * barWidth;
+    const wReply = (poster.replies / most) * barWidth;
+    g.append(svgElement("rect", { x: barLeft, y: barTop, width: wNew, height: barHeight, fill: kNewColour }));
+    g.append(svgElement("rect", { x: barLeft + wNew, y: barTop, width: wReply, height: barHeight,
+      fill: kReplyColour }));
+    // The name and the count in one text, a blank between them, as it is read.
+    const shown = svgElement("text", { x: 0, y: wide ? y + 16 : y + kTextPx + 2 }, `${label} `);
+    shown.append(svgElement("tspan", { x: barLeft + wNew + wReply + 6, y: barTop + barHeight - 2 },
+      formatNumber(poster.posts)));
+    g.append(shown);
+    body.append(g);
+    // The bar's name begins with what it shows, and names the poster whole
+    // where the label is cut.
+    const text = t("ranking.bar", { label, count: poster.posts, fresh: poster.fresh, replies: poster.replies }) +
+      (label === name ? "" : t("ranking.whole-name", { name }));
+    return { element: g, poster, text };
+  });
+  return { svg, items };
+}

@@ -1,0 +1,415 @@
+// Every text of the page's own, in Japanese and in English; the report's texts
+// are the core's. A text is a template whose {names} are filled in, or, where a
+// count decides the words, one template for each plural form. Values from
+// outside the page (file names, IDs) are set apart in <bdi>, commands in <code>.
+const kTexts = {
+  ja: {
+    "page.title": "bdtally：掲示板の書き込み集計",
+    "page.lead": "掲示板のログから、誰がいつどれだけ書き込んだかを集計します。ログはこのパソコンの中だけで読み、どこにも送りません。",
+    "language.other": "English",
+    "choose.title": "ログを選ぶ",
+    "drop.before": "掲示板のログ（.LOG）をここにドロップするか、",
+    "drop.choose": "ファイルを選んでください",
+    "drop.after": "。",
+    "drop.joined": "複数のログは、下の順に、それぞれ終端記号（0x1A）までをつないで 1 つのログとして読みます。",
+    "order.list": "読む順のファイル",
+    "order.up": "上へ",
+    "order.up.label": "上へ：{name} を先に読む",
+    "order.down": "下へ",
+    "order.down.label": "下へ：{name} を後に読む",
+    "run.progress": "読んだバイト数",
+    "run.stop": "中止",
+    "run.count": "{count} 件",
+    "status.idle": "ログを選ぶかドロップすると集計が始まります。",
+    "status.reading-one": "{name} を読んでいます…",
+    "status.reading-many": "{count} 個のファイルを読んでいます…",
+    "status.reading-period": "{from}～{to} の書き込みを読んでいます…",
+    "status.done": "完了：{messages} 件、{posters} 人。{seconds} 秒で読みました。",
+    "status.stopped": "{count} まで読んで中止しました。集計結果はありません。",
+    "status.failed": "集計できませんでした：{reason}",
+    "status.read-error": "読み込みエラー：最後まで読めないファイルがありました。集計は読めた分だけです。",
+    "status.folder": "フォルダーはログとして読めません。",
+    "error.memory": "メモリーが足りません（ツールの \"Too few memory.\"）。",
+    "note.empty": "{name} は空です。",
+    "note.packed": "{name} は {what}で、ログではありません。展開して中のログを選んでください。",
+    "note.not-a-log": "{name} は {what}のようで、ログではありません。",
+    "note.utf8": "{name} は Shift_JIS ではなく UTF-8 のようです。名前や桁がずれます。Shift_JIS に変換してから選んでください：{command}",
+    "note.utf16": "{name} は UTF-16 のようです。Shift_JIS に変換してから選んでください：{command}",
+    "note.folder": "{name} はフォルダーです。中のログファイルを選ぶかドロップしてください。",
+    "note.unreadable": "{name} を最後まで読めませんでした（{why}）。集計はそれまでに読めた分です。ツールではここで \"Read error.\" になります。",
+    "note.early-end": "{name} は {at} バイトの後の終端記号（0x1A）で終わりとして読みました。その後ろの {after} バイトは読んでいません。",
+    "note.restart": "{name} で書き込み番号がもう一度 1 から始まります。ツールの読み方どおり、そこから集計期間の始まりとボードの歴史がやり直しになります。",
+    "note.no-messages": "書き込みが 1 件もありません（\"Message  #\"、\"Time:\"、\"Subj:\" の 3 行が見つかりません）。下はそのようなログでツールが書く集計です。",
+    "note.period-empty": "この期間の書き込みはありません。",
+    "note.outside-months": "{count} 件は、日付が 1951～2050 年の外か、月が 1～12 の外なので、月別のグラフに入っていません。",
+    "note.outside-hours": "{count} 件は時刻が 0～23 時の外なので、時間別の集計に入っていません。",
+    "note.full-table": "投稿者が表の上限の {most} 人に達した後に現れた投稿者の {count} 件は、件数には入りますが順位には入りません。",
+    "kind.gzip": "gzip で圧縮されたファイル",
+    "kind.zip": "ZIP 書庫",
+    "kind.bzip2": "bzip2 で圧縮されたファイル",
+    "kind.xz": "xz で圧縮されたファイル",
+    "kind.zstd": "zstd で圧縮されたファイル",
+    "kind.7z": "7-Zip 書庫",
+    "kind.rar": "RAR 書庫",
+    "kind.lha": "LHA 書庫",
+    "kind.png": "PNG 画像",
+    "kind.jpeg": "JPEG 画像",
+    "kind.gif": "GIF 画像",
+    "kind.pdf": "PDF 文書",
+    "period.from": "開始月",
+    "period.to": "終了月",
+    "period.clear": "ログ全体に戻す",
+    "period.whole": "ログ全体を表示しています。",
+    "period.shown": "{from}～{to} の書き込みだけを表示しています。",
+    "glance.title": "概要",
+    "glance.messages": "総書込み数",
+    "glance.posters": "総書込み人数",
+    "glance.period": "集計期間",
+    "glance.days": "経過日数",
+    "glance.per-day": "１日平均",
+    "heatmap.title": "曜日別・時間別の書き込み数",
+    "heatmap.caption": "右と下の数は行と列の合計で、ボード全体では集計の「書き込み内訳」と同じです。",
+    "heatmap.cell": "{weekday}曜 {hour}時台：{count} 件",
+    "heatmap.scale": "1 マスの書き込み数",
+    "ranking.title": "順位の上位",
+    "ranking.caption": "棒を選ぶと、その投稿者の曜日別・時間別と月別の書き込みを表示します。",
+    "ranking.new": "新規",
+    "ranking.replies": "返信",
+    "ranking.bar": "{label} {count}：新規 {fresh}、返信 {replies}",
+    "ranking.whole-name": "（{name}）",
+    "months.title": "月別の書き込み数",
+    "months.caption": "月を選ぶとその月だけを、Shift を押しながら選ぶと開始月からその月までを表示します。",
+    "months.most": "最多：{count} 件",
+    "months.bar": "{month}：{count} 件",
+    "posters.title": "すべての投稿者",
+    "posters.filter": "ID か HN で絞り込む",
+    "posters.scroll": "投稿者の表",
+    "posters.previous": "前へ",
+    "posters.next": "次へ",
+    "posters.rows": "{count} 人のうち {from}～{to} 人目（全 {all} 人）",
+    "posters.none": "該当する投稿者はいません。",
+    "posters.empty-id": "（空の ID）",
+    "posters.place": "No.",
+    "posters.place.title": "順位で並べ替え",
+    "posters.id": "ID",
+    "posters.id.title": "ID で並べ替え",
+    "posters.hn": "HN",
+    "posters.hn.title": "HN で並べ替え",
+    "posters.posts": "総書込数",
+    "posters.posts.title": "総書込数で並べ替え",
+    "posters.fresh": "New",
+    "posters.fresh.title": "新規の数で並べ替え",
+    "posters.replies": "Res",
+    "posters.replies.title": "返信の数で並べ替え",
+    "posters.share": "R%",
+    "posters.share.title": "返信の割合で並べ替え",
+    "posters.first": "初書き",
+    "posters.first.title": "初めて書いた日で並べ替え",
+    "posters.days": "経過日数",
+    "posters.days.title": "経過日数で並べ替え",
+    "posters.perDay": "1日平均",
+    "posters.perDay.title": "1 日平均で並べ替え",
+    "poster.place": "{place}位",
+    "poster.messages": "総書込数",
+    "poster.new": "新規",
+    "poster.replies": "返信",
+    "poster.share": "返信の割合",
+    "poster.first": "初書き",
+    "poster.per-day": "1日平均",
+    "poster.heatmap": "この投稿者の曜日別・時間別",
+    "poster.months": "この投稿者の月別",
+    "poster.progress": "月別を数えるために読んだバイト数",
+    "poster.months-counting": "月別の件数を数えるため、ファイルをもう一度読んでいます…",
+    "poster.months-done": "",
+    "poster.months-stopped": "月別の集計は中止しました。",
+    "poster.months-failed": "月別の集計ができませんでした：{reason}",
+    "poster.months-outside": "{count} 件は、日付がどの月にも入りません。",
+    "poster.heatmap-picture": "{name} の曜日別・時間別の書き込み数",
+    "poster.months-picture": "{name} の月別の書き込み数",
+    "picture.save": "画像で保存：",
+    "picture.svg": "SVG で保存",
+    "picture.png": "PNG（2 倍の大きさ）で保存",
+    "picture.period": "{from}～{to}",
+    "picture.no-period": "書き込みなし",
+    "picture.joined": "{count} 個のログ",
+    "report.title": "集計結果",
+    "report.label": "集計結果",
+    "report.sjis": "集計結果を保存（Shift_JIS、CR LF、ツールと同じ）",
+    "report.utf8": "UTF-8 で保存",
+    "report.whole": "全体を表示",
+    "report.font": "この表示の等幅フォントでは全角文字が半角 2 文字分の幅にならないため、集計結果の桁がそろいません。日本語の等幅フォントを入れてください（Debian なら fonts-noto-cjk か fonts-ipafont-gothic）。",
+    "read.title": "読んだファイル",
+    "read.file": "ファイル",
+    "read.size": "大きさ",
+    "read.read": "ログとして読んだ分",
+    "read.all": "{count} バイト（終端記号なし）",
+    "read.end-mark": "{count} バイトと終端記号",
+    "read.early-end": "{count} バイトと終端記号。その後ろの {after} バイトは読んでいません",
+    "read.cut": "{count} バイトまで（その先は読めませんでした）",
+    "bytes.unit": "{count} バイト",
+  },
+  en: {
+    "page.title": "bdtally: who wrote how much and when on a board",
+    "page.lead": "Who wrote how much and when on a board, from its message logs. The logs are read on this machine and never leave it.",
+    "language.other": "日本語",
+    "choose.title": "Choose the logs",
+    "drop.before": "Drop board logs (.LOG) here, or ",
+    "drop.choose": "choose files",
+    "drop.after": ".",
+    "drop.joined": "Several logs are read as one, in the order shown, each up to its end mark (0x1A).",
+    "order.list": "Files, in the order they are read",
+    "order.up": "Up",
+    "order.up.label": "Up: read {name} earlier",
+    "order.down": "Down",
+    "order.down.label": "Down: read {name} later",
+    "run.progress": "Bytes read",
+    "run.stop": "Stop",
+    "run.count": { one: "{count} message", other: "{count} messages" },
+    "status.idle": "Choose or drop a log to begin.",
+    "status.reading-one": "Reading {name}…",
+    "status.reading-many": "Reading {count} files…",
+    "status.reading-period": "Reading the messages of {from} to {to}…",
+    "status.done": "Done: {messages} messages by {posters} posters, read in {seconds} s.",
+    "status.stopped": "Stopped after {count}; no report was made.",
+    "status.failed": "The run failed: {reason}",
+    "status.read-error": "Read error: a file could not be read to its end; the report counts what was read.",
+    "status.folder": "A folder cannot be read as a log.",
+    "error.memory": "too few memory (the tool's \"Too few memory.\").",
+    "note.empty": "{name} is empty.",
+    "note.packed": "{name} looks {what}, not a log: unpack it first and choose the log inside.",
+    "note.not-a-log": "{name} looks like {what}, not a log.",
+    "note.utf8": "{name} looks like UTF-8, not Shift_JIS: its names come out garbled and its columns out of line. Convert it to Shift_JIS first: {command}",
+    "note.utf16": "{name} looks like UTF-16. Convert it to Shift_JIS first: {command}",
+    "note.folder": "{name} is a folder: drop or choose the log files in it.",
+    "note.unreadable": "{name} could not be read to its end ({why}): the report counts what was read before. The tool says \"Read error.\" here.",
+    "note.early-end": "{name} ends at an end mark (0x1A) after {at} bytes: the {after} bytes after it were not read.",
+    "note.restart": "{name} starts again at message 1: from there the period's start and the board history start over, as the tool reads it.",
+    "note.no-messages": "No message was found: not one header block (\"Message  #\", \"Time:\", \"Subj:\"). Below is the report the tool writes for such a log.",
+    "note.period-empty": "No message is dated in this period.",
+    "note.outside-months": { one: "{count} message has a date outside 1951 to 2050 or a month outside 1 to 12, and is in no month of the chart.", other: "{count} messages have a date outside 1951 to 2050 or a month outside 1 to 12, and are in no month of the chart." },
+    "note.outside-hours": { one: "{count} message has an hour outside 0 to 23 and is counted in no hour.", other: "{count} messages have an hour outside 0 to 23 and are counted in no hour." },
+    "note.full-table": { one: "{count} message is by a poster who came after the table's {most} posters were full: it counts in the totals but is not ranked.", other: "{count} messages are by posters who came after the table's {most} posters were full: they count in the totals but are not ranked." },
+    "kind.gzip": "gzip-compressed",
+    "kind.zip": "a ZIP archive",
+    "kind.bzip2": "bzip2-compressed",
+    "kind.xz": "xz-compressed",
+    "kind.zstd": "zstd-compressed",
+    "kind.7z": "a 7-Zip archive",
+    "kind.rar": "a RAR archive",
+    "kind.lha": "LHA-compressed",
+    "kind.png": "a PNG picture",
+    "kind.jpeg": "a JPEG picture",
+    "kind.gif": "a GIF picture",
+    "kind.pdf": "a PDF document",
+    "period.from": "From",
+    "period.to": "To",
+    "period.clear": "The whole log",
+    "period.whole": "Shown: the whole log.",
+    "period.shown": "Shown: only the messages dated {from} to {to}.",
+    "glance.title": "At a glance",
+    "glance.messages": "Messages",
+    "glance.posters": "Posters",
+    "glance.period": "Period",
+    "glance.days": "Days",
+    "glance.per-day": "Per day",
+    "heatmap.title": "Messages by weekday and hour",
+    "heatmap.caption": "The numbers at the right and below are the rows' and the columns' totals; for the board they are the report's breakdown.",
+    "heatmap.cell": { one: "{weekday}, {hour}:00 to {hour}:59: {count} message", other: "{weekday}, {hour}:00 to {hour}:59: {count} messages" },
+    "heatmap.scale": "Messages in a cell",
+    "ranking.title": "The first posters of the ranking",
+    "ranking.caption": "Choose a bar to see that poster's weekdays, hours and months.",
+    "ranking.new": "new posts",
+    "ranking.replies": "replies",
+    "ranking.bar": "{label} {count}: {fresh} new posts and {replies} replies",
+    "ranking.whole-name": " ({name})",
+    "months.title": "Messages by month",
+    "months.caption": "Choose a month to see it alone, or with Shift held down to see the months from the first chosen to it.",
+    "months.most": "most in a month: {count}",
+    "months.bar": { one: "{month}: {count} message", other: "{month}: {count} messages" },
+    "posters.title": "Every poster",
+    "posters.filter": "Filter by ID or handle name",
+    "posters.scroll": "The posters",
+    "posters.previous": "Previous",
+    "posters.next": "Next",
+    "posters.rows": "{from} to {to} of {count} posters (of {all})",
+    "posters.none": "No poster matches.",
+    "posters.empty-id": "(empty ID)",
+    "posters.place": "No.",
+    "posters.place.title": "Sort by place",
+    "posters.id": "ID",
+    "posters.id.title": "Sort by ID",
+    "posters.hn": "HN",
+    "posters.hn.title": "Sort by handle name",
+    "posters.posts": "Messages",
+    "posters.posts.title": "Sort by messages",
+    "posters.fresh": "New",
+    "posters.fresh.title": "Sort by new posts",
+    "posters.replies": "Replies",
+    "posters.replies.title": "Sort by replies",
+    "posters.share": "R%",
+    "posters.share.title": "Sort by the share of replies",
+    "posters.first": "First post",
+    "posters.first.title": "Sort by the day of the first post",
+    "posters.days": "Days",
+    "posters.days.title": "Sort by days since the first post",
+    "posters.perDay": "Per day",
+    "posters.perDay.title": "Sort by posts per day",
+    "poster.place": "No. {place}",
+    "poster.messages": "Messages",
+    "poster.new": "New posts",
+    "poster.replies": "Replies",
+    "poster.share": "Share of replies",
+    "poster.first": "First post",
+    "poster.per-day": "Per day",
+    "poster.heatmap": "This poster by weekday and hour",
+    "poster.months": "This poster by month",
+    "poster.progress": "Bytes read to count the months",
+    "poster.months-counting": "Reading the files once more to count the months…",
+    "poster.months-done": "",
+    "poster.months-stopped": "The months were not counted: stopped.",
+    "poster.months-failed": "The months could not be counted: {reason}",
+    "poster.months-outside": { one: "{count} message has a date in none of the months.", other: "{count} messages have a date in none of the months." },
+    "poster.heatmap-picture": "{name}: messages by weekday and hour",
+    "poster.months-picture": "{name}: messages by month",
+    "picture.save": "Save as a picture:",
+    "picture.svg": "Save as SVG",
+    "picture.png": "Save as PNG (twice the size)",
+    "picture.period": "{from} to {to}",
+    "picture.no-period": "no messages",
+    "picture.joined": "{count} logs",
+    "report.title": "Report",
+    "report.label": "The report",
+    "report.sjis": "Download the report (Shift_JIS, CR LF, as the tool writes it)",
+    "report.utf8": "Download it as UTF-8",
+    "report.whole": "Show it whole",
+    "report.font": "The report's font here does not draw a double-byte character twice as wide as a single-byte one, so its columns do not line up. Install a CJK monospace font (Debian: fonts-noto-cjk or fonts-ipafont-gothic).",
+    "read.title": "What was read",
+    "read.file": "File",
+    "read.size": "Size",
+    "read.read": "Read as log",
+    "read.all": "{count} bytes of log, no end mark",
+    "read.end-mark": "{count} bytes of log, then its end mark",
+    "read.early-end": "{count} bytes of log, then an end mark; the {after} bytes after it not read",
+    "read.cut": "{count} bytes of log, then the file could not be read",
+    "bytes.unit": { one: "{count} byte", other: "{count} bytes" },
+  },
+};
+
+// English weekday names; the Japanese ones are the core's.
+const kEnglishWeekdays = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+const kEnglishShortWeekdays = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+
+let current = "en";
+
+export const kLanguages = Object.keys(kTexts);
+export const kStrings = kTexts;
+
+/// Japanese when the browser puts it before English, else English.
+export function preferredLanguage(languages = []) {
+  for (const tag of languages) {
+    const primary = String(tag).toLowerCase().split("-")[0];
+    if (primary in kTexts) return primary;
+  }
+  return "en";
+}
+
+export function language() {
+  return current;
+}
+
+export function otherLanguage() {
+  return current === "ja" ? "en" : "ja";
+}
+
+export function setLanguage(next) {
+  current = next in kTexts ? next : "en";
+  document.documentElement.lang = current;
+}
+
+/// A value shown apart from the text around it, in its own direction.
+export function isolated(text) {
+  return { isolated: String(text) };
+}
+
+/// A command to copy, shown as code.
+export function code(text) {
+  return { code: String(text) };
+}
+
+function template(key, values) {
+  const entry = kTexts[current][key] ?? kTexts.en[key];
+  if (entry === undefined) throw new Error(`no text ${key}`);
+  if (typeof entry === "string") return entry;
+  const form = new Intl.PluralRules(current).select(Number(values.count));
+  return entry[form] ?? entry.other;
+}
+
+function shown(value) {
+  if (typeof value === "number") return formatNumber(value);
+  if (value && typeof value === "object") return value.isolated ?? value.code;
+  return String(value);
+}
+
+/// The text `key` with its values filled in.
+export function t(key, values = {}) {
+  return template(key, values).replace(/\{(\w+)\}/g, (_, name) => shown(values[name]));
+}
+
+/// The same as nodes: isolated values in <bdi>, commands in <code>.
+export function fragment(key, values = {}) {
+  const parts = template(key, values).split(/\{(\w+)\}/);
+  const nodes = document.createDocumentFragment();
+  parts.forEach((part, i) => {
+    if (i % 2 === 0) {
+      if (part) nodes.append(part);
+      return;
+    }
+    const value = values[part];
+    if (value && typeof value === "object" && ("isolated" in value || "code" in value)) {
+      const element = document.createElement(value.code !== undefined ? "code" : "bdi");
+      element.textContent = shown(value);
+      nodes.append(element);
+    } else {
+      nodes.append(shown(value));
+    }
+  });
+  return nodes;
+}
+
+/// Fills the texts of the page's own markup: data-text sets an element's text,
+/// data-label its accessible name.
+export function applyTexts(root) {
+  for (const element of root.querySelectorAll("[data-text]")) element.textContent = t(element.dataset.text);
+  for (const element of root.querySelectorAll("[data-label]")) {
+    element.setAttribute("aria-label", t(element.dataset.label));
+  }
+}
+
+export function formatNumber(value) {
+  return new Intl.NumberFormat(current === "ja" ? "ja-JP" : "en-US").format(value);
+}
+
+export function formatBytes(bytes) {
+  if (bytes < 1024) return t("bytes.unit", { count: bytes });
+  const units = ["KiB", "MiB", "GiB", "TiB"];
+  let value = bytes / 1024;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  return `${value.toFixed(value < 10 ? 2 : 1)} ${units[unit]}`;
+}
+
+/// A weekday's name: the core's in Japanese, short, or the English one.
+export function weekdayName(weekday, coreNames, { long = false } = {}) {
+  if (current === "ja") return coreNames[weekday];
+  return (long ? kEnglishWeekdays : kEnglishShortWeekdays)[weekday];
+}
+
+/// A date of the core's ({ year, month, day, weekday }) with its weekday.
+export function formatDate(date, coreNames) {
+  const two = (n) => String(n).padStart(2, "0");
+  return `${String(date.year).padStart(4, "0")}-${two(date.month)}-${two(date.day)} ` +
+    `(${weekdayName(date.weekday, coreNames)})`;
+}

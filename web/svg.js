@@ -1,0 +1,171 @@
+// What the charts share: making SVG elements, one tab stop per chart with the
+// arrow keys between its values, the colour scale, how wide a text is drawn,
+// and a chart as a picture to download, in SVG or in PNG at twice its size.
+const kSvg = "http://www.w3.org/2000/svg";
+
+/// Chart text is never drawn smaller than this, in CSS pixels.
+export const kTextPx = 12;
+export const kFont = "system-ui, 'Noto Sans CJK JP', 'IPAGothic', 'Hiragino Sans', 'Meiryo', sans-serif";
+export const kInk = "#1d1d1f";
+export const kMuted = "#5f6368";
+export const kLine = "#d0d3d8";
+export const kNewColour = "#0072B2";
+export const kReplyColour = "#E69F00";
+
+export function svgElement(name, attributes = {}, text) {
+  const element = document.createElementNS(kSvg, name);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+
+/// An SVG drawn at `width` CSS pixels, one unit a pixel, so that its text keeps
+/// its size; with `header` (a title and a line below it) it is a picture of its
+/// own, which names itself and its period.
+export function chartSvg(width, height, header) {
+  const top = header ? 44 : 0;
+  const svg = svgElement("svg", { xmlns: kSvg, width, height: height + top,
+    viewBox: `0 0 ${width} ${height + top}`, "font-family": kFont, "font-size": kTextPx, fill: kInk });
+  let body = svg;
+  if (header) {
+    svg.append(svgElement("rect", { width, height: height + top, fill: "#ffffff" }));
+    svg.append(svgElement("text", { x: 0, y: 16, "font-size": 15, "font-weight": "bold" }, header.title));
+    svg.append(svgElement("text", { x: 0, y: 34, fill: kMuted }, header.period));
+    body = svgElement("g", { transform: `translate(0 ${top})` });
+    svg.append(body);
+  }
+  return { svg, body };
+}
+
+/// About how wide `text` is drawn at `px`, erring wide: wide characters fill a
+/// square, capitals most of one, the rest a little over half.
+export function textWidth(text, px = kTextPx) {
+  let width = 0;
+  for (const c of String(text)) {
+    const code = c.codePointAt(0);
+    width += px * (code > 0x2e7f ? 1 : c >= "A" && c <= "Z" ? 0.75 : 0.62);
+  }
+  return width;
+}
+
+/// `text` cut with an ellipsis to fit `width`.
+export function fitText(text, width, px = kTextPx) {
+  if (textWidth(text, px) <= width) return text;
+  let kept = "";
+  for (const c of String(text)) {
+    if (textWidth(kept + c + "…", px) > width) break;
+    kept += c;
+  }
+  return kept + "…";
+}
+
+// Light to dark through green and blue: a sequential scale that readers with
+// any kind of colour blindness see in order (viridis, reversed).
+export const kScale = ["#fde725", "#7ad151", "#22a884", "#2a788e", "#414487", "#440154"];
+
+/// The colour of `value` on a scale up to `most`; white for nothing.
+export function shade(value, most) {
+  if (value === 0 || most === 0) return "#ffffff";
+  const at = Math.sqrt(value / most) * (kScale.length - 1);
+  const low = Math.floor(at);
+  const high = Math.min(low + 1, kScale.length - 1);
+  const mix = (a, b, t) => Math.round(a + (b - a) * t);
+  const rgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  const [a, b] = [rgb(kScale[low]), rgb(kScale[high])];
+  return `rgb(${mix(a[0], b[0], at - low)},${mix(a[1], b[1], at - low)},${mix(a[2], b[2], at - low)})`;
+}
+
+/// One tab stop for a whole chart: the arrow keys move between its items, Home
+/// and End to its ends, and the item in focus or under the pointer is read out.
+/// `choose`, when given, is what Enter, Space or a click on an item does.
+export function focusable(svg, items, readout, { stepDown = 1, choose } = {}) {
+  items.forEach((item, i) => {
+    const element = item.element;
+    element.classList.add("focusable");
+    element.setAttribute("tabindex", i === 0 ? "0" : "-1");
+    element.setAttribute("role", choose ? "button" : "img");
+    element.setAttribute("aria-label", item.text);
+    element.append(svgElement("title", {}, item.text));
+    const show = () => { readout.textContent = item.text; };
+    element.addEventListener("focus", show);
+    element.addEventListener("pointerenter", show);
+    if (choose) element.addEventListener("click", (event) => choose(item, event));
+  });
+  svg.addEventListener("keydown", (event) => {
+    const at = items.findIndex((item) => item.element === document.activeElement);
+    if (at < 0) return;
+    if (choose && (event.key === "Enter" || event.key === " ")) {
+      event.preventDefault();
+      choose(items[at], event);
+      return;
+    }
+    const steps = { ArrowRight: 1, ArrowLeft: -1, ArrowDown: stepDown, ArrowUp: -stepDown,
+      Home: -at, End: items.length - 1 - at };
+    const step = steps[event.key];
+    if (step === undefined) return;
+    event.preventDefault();
+    const next = Math.min(items.length - 1, Math.max(0, at + step));
+    items[at].element.setAttribute("tabindex", "-1");
+    items[next].element.setAttribute("tabindex", "0");
+    items[next].element.focus();
+  });
+}
+
+// ---- Pictures to download ----
+
+function save(button, blob, name) {
+  if (button.dataset.href) URL.revokeObjectURL(button.dataset.href);
+  const url = URL.createObjectURL(blob);
+  // Kept on the button, where a test finds what was saved.
+  button.dataset.href = url;
+  button.dataset.file = name;
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+}
+
+function svgBlob(svg) {
+  const text = `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(svg)}\n`;
+  return new Blob([text], { type: "image/svg+xml" });
+}
+
+/// The picture as PNG, at twice the size of its SVG.
+export async function pngBlob(svg) {
+  const width = Number(svg.getAttribute("width"));
+  const height = Number(svg.getAttribute("height"));
+  const url = URL.createObjectURL(svgBlob(svg));
+  try {
+    const image = new Image(width, height);
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = 2 * width;
+    canvas.height = 2 * height;
+    const context = canvas.getContext("2d");
+    context.scale(2, 2);
+    context.drawImage(image, 0, 0, width, height);
+    return await new Promise((done, fail) =>
+      canvas.toBlob((blob) => (blob ? done(blob) : fail(new Error("no PNG"))), "image/png"));
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/// Wires a chart's two download buttons: `picture()` draws the picture anew
+/// when one is asked for, `name` is its file name without the extension.
+export function pictureButtons(svgButton, pngButton, picture, name) {
+  svgButton.onclick = () => save(svgButton, svgBlob(picture()), `${name()}.svg`);
+  pngButton.onclick = async () => {
+    if (pngButton.getAttribute("aria-busy") === "true") return;
+    pngButton.setAttribute("aria-busy", "true");
+    try {
+      save(pngButton, await pngBlob(picture()), `${name()}.png`);
+    } finally {
+      pngButton.removeAttribute("aria-busy");
+    }
+  };
+}

@@ -1,0 +1,60 @@
+// A log of more than 1 GB streams through the page in the core's fixed memory,
+// with progress to its end, and Stop stops it at once.
+import assert from "node:assert/strict";
+import { closeSync, openSync, readFileSync, rmSync, writeSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { browserKind, choose, endOfRun, expectRun, kEnded, openPage, sampleLog, scratch } from "./helpers.mjs";
+
+const kMostCoreBytes = 32 << 20;
+
+// The sample's messages over and over.
+function bigLog() {
+  const path = join(scratch, "big.LOG");
+  const sample = readFileSync(sampleLog);
+  const body = sample.subarray(0, sample.indexOf(0x1a));
+  const chunk = Buffer.concat(Array(64).fill(body));
+  const copies = Math.ceil((1 << 30) / chunk.length);
+  const fd = openSync(path, "w");
+  for (let i = 0; i < copies; ++i) writeSync(fd, chunk);
+  closeSync(fd);
+  return { path, messages: copies * 64 * 300 };
+}
+
+test(`${browserKind}: a log of 1 GB streams through in fixed memory, with progress to its end, and Stop stops`,
+  async () => {
+    const { page, clean } = await openPage();
+    assert.equal((await choose(page, sampleLog)).state, "done");
+    const memory = () => page.evaluate(() => [document.body.dataset.memoryStart, document.body.dataset.memoryEnd]
+      .map(Number));
+    const small = await memory();
+    const big = bigLog();
+    await expectRun(page);
+    await (await page.$("#files")).uploadFile(big.path);
+    // Stop while the progress bar moves.
+    await page.waitForFunction(() => document.getElementById("progress").value > 0, { timeout: 60000 });
+    await page.click("#stop");
+    const stopped = await endOfRun(page);
+    assert.equal(stopped.state, "stopped");
+    assert.match(stopped.status, /^Stopped after [\d,]+ messages/);
+    // Then the whole run, the bar at its end.
+    await expectRun(page);
+    await (await page.$("#files")).uploadFile(big.path);
+    const seen = new Set();
+    while (!kEnded.includes(await page.evaluate(() => document.body.dataset.state))) {
+      seen.add(await page.$eval("#progress", (p) => p.value));
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    const run = await endOfRun(page);
+    assert.equal(run.state, "done", run.status);
+    assert.ok(seen.size > 2, "the progress bar moved");
+    assert.equal(await page.$eval("#progress", (p) => p.value), await page.$eval("#progress", (p) => p.max));
+    assert.equal(await page.$eval("#count", (c) => c.textContent), `${big.messages.toLocaleString("en")} messages`);
+    const after = await memory();
+    assert.deepEqual(after, small, "the core's memory is the same for 1 GB as for the sample");
+    assert.equal(after[0], after[1]);
+    assert.ok(after[1] <= kMostCoreBytes, `the core took ${after[1]} bytes`);
+    rmSync(big.path);
+    clean();
+    await page.close();
+  });

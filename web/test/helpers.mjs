@@ -1,0 +1,187 @@
+// What the page's tests share: the browser (Debian's chromium, or Debian's
+// firefox-esr through WebDriver BiDi, as BDTALLY_BROWSER says), a page opened
+// in a language with every console message, error and request kept, and the
+// ways a reader gives the page files and takes its downloads.
+//
+//   BDTALLY_PAGE=build-web/bdtally.html BDTALLY_BROWSER=firefox node --test web/test/*.test.mjs
+//
+// BDTALLY_CHROMIUM and BDTALLY_FIREFOX name the browsers when they are not on
+// the PATH as chromium and firefox-esr.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { after, before } from "node:test";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const pagePath = resolve(process.env.BDTALLY_PAGE ?? join(root, "build-web", "bdtally.html"));
+export const casesDir = join(root, "tests", "e2e", "cases");
+export const sampleLog = join(root, "examples", "sample.LOG");
+export const browserKind = process.env.BDTALLY_BROWSER ?? "chromium";
+export const kLanguages = ["ja", "en"];
+export const scratch = mkdtempSync(join(tmpdir(), "bdtally-page-"));
+
+function onPath(names) {
+  for (const name of names) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error(`none of ${names.join(", ")} is on the PATH`);
+}
+
+let browser;
+before(async () => {
+  if (browserKind === "firefox") {
+    browser = await puppeteer.launch({ browser: "firefox", headless: true,
+      executablePath: process.env.BDTALLY_FIREFOX ?? onPath(["firefox-esr", "firefox"]),
+      userDataDir: join(scratch, "firefox-profile") });
+    return;
+  }
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"];
+  // Chromium's sandbox refuses to start as root, as CI runs.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({ headless: true, args, userDataDir: join(scratch, "chromium-profile"),
+    executablePath: process.env.BDTALLY_CHROMIUM ?? onPath(["chromium", "chromium-browser", "google-chrome"]) });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+/// A page in `language` (the browser's first preference), at `width` CSS px,
+/// with every console message, uncaught error and request of its own kept, to
+/// be checked by `clean`.
+export async function openPage({ language = "en", width = 1280, height = 900,
+  url = pathToFileURL(pagePath).href } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height });
+  await page.evaluateOnNewDocument((preferred) => {
+    Object.defineProperty(navigator, "languages", { get: () => [preferred] });
+  }, language === "ja" ? "ja-JP" : "en-GB");
+  const problems = [];
+  page.on("console", (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
+  page.on("request", (request) => {
+    const address = request.url();
+    if (address !== url && !/^(blob|data):/.test(address)) problems.push(`request: ${address}`);
+  });
+  await page.goto(url);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), language);
+  return { page, clean: () => assert.deepEqual(problems, [], "the page used the console or the network") };
+}
+
+export const kEnded = ["done", "failed", "stopped"];
+
+export async function endOfRun(page, timeout = 300000) {
+  await page.waitForFunction((ended) => ended.includes(document.body.dataset.state), { timeout, polling: 50 },
+    kEnded);
+  return page.evaluate(() => ({
+    state: document.body.dataset.state,
+    status: document.getElementById("status").textContent,
+    notes: [...document.querySelectorAll("#notes li")].map((li) => ({ kind: li.dataset.kind, text: li.textContent })),
+  }));
+}
+
+/// Marks the run shown as old, so that it is not taken for the next one.
+export async function expectRun(page) {
+  await page.evaluate(() => { document.body.dataset.state = "choosing"; });
+}
+
+export async function choose(page, ...paths) {
+  await expectRun(page);
+  await (await page.$("#files")).uploadFile(...paths);
+  return endOfRun(page);
+}
+
+/// Files dropped on the page's drop zone, made in the page from their bytes;
+/// `then` runs in the same task as the drop.
+export async function dropFiles(page, files, { wait = true, then = "" } = {}) {
+  await expectRun(page);
+  await page.evaluate((files, then) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of files) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], name));
+    }
+    const zone = document.getElementById("drop");
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      zone.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+    if (then) document.querySelector(then).click();
+  }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString("base64") })), then);
+  return wait ? endOfRun(page) : null;
+}
+
+/// The bytes behind a link's href or a button's saved picture.
+export async function downloaded(page, selector) {
+  const base64 = await page.$eval(selector, async (element) => {
+    const blob = await (await fetch(element.href || element.dataset.href)).blob();
+    return new Promise((done) => {
+      const reader = new FileReader();
+      reader.onload = () => done(reader.result.slice(reader.result.indexOf(",") + 1));
+      reader.readAsDataURL(blob);
+    });
+  });
+  return Buffer.from(base64, "base64");
+}
+
+/// The page's own text of `key` in the page's language, from its table.
+export async function pageText(page, key) {
+  return page.evaluate((key) => document.querySelector(`[data-text="${key}"]`)?.textContent, key);
+}
+
+/// A file in the scratch folder.
+export function scratchFile(name, bytes) {
+  const path = join(scratch, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+/// A made-up log from tools/make_log.py.
+export function madeLog(name, ...options) {
+  const path = join(scratch, name);
+  execFileSync("python3", [join(root, "tools", "make_log.py"), ...options, path]);
+  return path;
+}
+
+/// The header blocks of a well-formed made-up log, read plainly: the bytes of
+/// each block up to the next, with its ID, date and hour.
+export function blocksOf(path) {
+  const bytes = readFileSync(path);
+  const data = bytes.subarray(0, bytes.indexOf(0x1a) < 0 ? bytes.length : bytes.indexOf(0x1a));
+  const text = data.toString("latin1");
+  const starts = [];
+  for (let at = text.indexOf("Message  #"); at >= 0; at = text.indexOf("\nMessage  #", at + 1)) {
+    starts.push(text[at] === "\n" ? at + 1 : at);
+  }
+  return starts.map((start, i) => {
+    const end = i + 1 < starts.length ? starts[i + 1] : data.length;
+    const lines = text.slice(start, end).split("\r\n");
+    const yy = Number(lines[1].slice(6, 8));
+    return {
+      bytes: data.subarray(start, end),
+      id: data.subarray(start + 24, start + lines[0].indexOf(" ", 24)),
+      year: yy <= 50 ? 2000 + yy : 1900 + yy,
+      month: Number(lines[1].slice(9, 11)),
+      day: Number(lines[1].slice(12, 14)),
+      hour: Number(lines[1].slice(15, 17)),
+    };
+  });
+}
+
+/// Runs axe-core, pinned in the lock file, on the page: its violations.
+export async function accessibility(page) {
+  const source = readFileSync(join(root, "web", "node_modules", "axe-core", "axe.min.js"), "utf8");
+  await page.evaluate(source);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}

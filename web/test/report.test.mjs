@@ -1,0 +1,166 @@
+// The page's downloads are the tool's bytes: for every end-to-end case, for
+// logs joined in the order shown, and for a period, what the tool writes for
+// the log cut to that period's messages. And what the page says it read.
+import assert from "node:assert/strict";
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { blocksOf, browserKind, casesDir, choose, downloaded, dropFiles, endOfRun, expectRun,
+  kLanguages, madeLog, openPage, scratch, scratchFile } from "./helpers.mjs";
+
+// A case's log as a file: as it stands, or expanded from its repeat recipe.
+function caseLog(dir, name) {
+  const repeat = join(dir, "in.repeat");
+  if (name !== "in.LOG" || !existsSync(repeat)) return join(dir, name);
+  const out = join(scratch, `${dir.split("/").pop()}.LOG`);
+  const parts = [];
+  for (const line of readFileSync(repeat, "latin1").split("\n").filter(Boolean)) {
+    const [, count, text] = line.match(/^(\d+) (.*)$/);
+    parts.push(text.replaceAll("\\r", "\r").replaceAll("\\n", "\n").repeat(Number(count)));
+  }
+  writeFileSync(out, Buffer.from(parts.join(""), "latin1"));
+  return out;
+}
+
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: every end-to-end case that reads one log gives the tool's standard output`,
+    async () => {
+      const { page, clean } = await openPage({ language });
+      let tried = 0;
+      for (const name of readdirSync(casesDir).sort()) {
+        const dir = join(casesDir, name);
+        const args = readFileSync(join(dir, "args"), "utf8").split("\n").filter(Boolean);
+        if (args.length === 0 || ["linux_only", "stdout_to", "pipeline"].some((f) => existsSync(join(dir, f)))) {
+          continue;
+        }
+        const log = caseLog(dir, args[0]);
+        if (!existsSync(log) || !statSync(log).isFile()) continue;
+        const run = await choose(page, log);
+        const status = Number(readFileSync(join(dir, "status"), "utf8"));
+        assert.equal(run.state, status === 0 ? "done" : "failed", `${name}: ${run.status}`);
+        assert.ok(readFileSync(join(dir, "stdout")).equals(await downloaded(page, "#download-sjis")),
+          `${name}: the Shift_JIS download differs from the tool's standard output`);
+        tried += 1;
+      }
+      assert.ok(tried >= 10, `only ${tried} cases read one log`);
+      clean();
+      await page.close();
+    });
+
+  test(`${browserKind}, ${language}: two dropped logs are read as one, in the order of their names`, async () => {
+    const dir = join(casesDir, "joined_logs");
+    const { page, clean } = await openPage({ language });
+    const files = ["b.LOG", "a.LOG"].map((name) => ({ name, bytes: readFileSync(join(dir, name)) }));
+    const run = await dropFiles(page, files);
+    assert.equal(run.state, "done", run.status);
+    const order = () => page.$$eval("#order li bdi", (names) => names.map((b) => b.textContent));
+    assert.deepEqual(await order(), ["a.LOG", "b.LOG"]);
+    assert.ok(readFileSync(join(dir, "stdout")).equals(await downloaded(page, "#download-sjis")));
+    // Read the other way round, the first log read holds message 2.
+    await expectRun(page);
+    await page.click("#order li:first-child button[data-step='1']");
+    assert.equal((await endOfRun(page)).state, "done");
+    assert.deepEqual(await order(), ["b.LOG", "a.LOG"]);
+    // The moved file's button keeps the focus: Down is gone at the end, so Up.
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.step), "-1");
+    assert.equal(await page.evaluate(() => document.activeElement.closest("li").querySelector("bdi").textContent),
+      "a.LOG");
+    const utf8 = (await downloaded(page, "#download-utf8")).toString("utf8");
+    assert.match(utf8, /\r\n {3}1  def {6}Bar .*\r\n {3}2  abc {6}Foo /);
+    clean();
+    await page.close();
+  });
+}
+
+// Names are put in order by their numbers: log2 before log10.
+test(`${browserKind}: files are read in the order of their names, numbers by their value`, async () => {
+  const { page, clean } = await openPage();
+  const names = ["log10.LOG", "log2.LOG", "Log1.LOG", "log2b.LOG"];
+  await dropFiles(page, names.map((name) => ({ name, bytes: Buffer.from("x\r\n") })));
+  assert.deepEqual(await page.$$eval("#order li bdi", (b) => b.map((n) => n.textContent)),
+    ["Log1.LOG", "log2.LOG", "log2b.LOG", "log10.LOG"]);
+  clean();
+  await page.close();
+});
+
+// The page shows only the messages dated in the months chosen: byte for byte
+// what the tool writes for a log of those messages alone, each from its header
+// block up to the next, cut here from the log apart from the page.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a period's report is the report of the log cut to its messages`, async () => {
+    const log = madeLog(`period-${language}.LOG`, "--messages", "4000", "--posters", "80",
+      "--start", "1999-11-20", "--per-day", "12", "--seed", "21");
+    const blocks = blocksOf(log);
+    const { page, clean } = await openPage({ language });
+    assert.equal((await choose(page, log)).state, "done");
+    const periods = [["2000-01", "2000-01"], ["1999-12", "2000-06"], ["2000-03", ""], ["", "1999-12"]];
+    for (const [from, to] of periods) {
+      await expectRun(page);
+      await page.evaluate((from, to) => {
+        for (const [id, value] of [["from", from], ["to", to]]) {
+          const input = document.getElementById(id);
+          input.value = value;
+          input.dispatchEvent(new Event("change", { bubbles: true }));
+        }
+      }, from, to);
+      const run = await endOfRun(page);
+      assert.equal(run.state, "done", run.status);
+      const shown = await downloaded(page, "#download-sjis");
+      const month = (b) => `${b.year}-${String(b.month).padStart(2, "0")}`;
+      const kept = blocks.filter((b) => (!from || month(b) >= from) && (!to || month(b) <= to));
+      assert.ok(kept.length > 0 && kept.length < blocks.length, `${from}..${to}`);
+      const cut = scratchFile(`cut-${language}.LOG`, Buffer.concat(kept.map((b) => b.bytes)));
+      const periodText = await page.$eval("#period-shown", (p) => p.textContent);
+      assert.match(periodText, new RegExp((from || "1999-11").replace("-", "-")), periodText);
+      // The same page on the cut log, as a new run: the period is cleared.
+      const other = await openPage({ language });
+      assert.equal((await choose(other.page, cut)).state, "done");
+      assert.ok(shown.equals(await downloaded(other.page, "#download-sjis")), `${from}..${to}`);
+      other.clean();
+      await other.page.close();
+    }
+    // A month chosen on the months chart, then with Shift a later one.
+    const pick = async (month, shift) => {
+      await expectRun(page);
+      if (shift) await page.keyboard.down("Shift");
+      await page.click(`#months g[data-month="${month}"]`);
+      if (shift) await page.keyboard.up("Shift");
+      assert.equal((await endOfRun(page)).state, "done");
+      return page.$eval("#from", (i) => [i.value, document.getElementById("to").value]);
+    };
+    const january2000 = (2000 - 1951) * 12;
+    assert.deepEqual(await pick(january2000, false), ["2000-01", "2000-01"]);
+    assert.deepEqual(await pick(january2000 + 5, true), ["2000-01", "2000-06"]);
+    // A new run clears the period.
+    await choose(page, log);
+    assert.deepEqual(await page.$eval("#from", (i) => [i.value, document.getElementById("to").value]), ["", ""]);
+    clean();
+    await page.close();
+  });
+}
+
+test(`${browserKind}: the page says where each file ended and where the numbering started over`, async () => {
+  const one = "Message  #    1  From:  abc Foo\r\nTime: 97/05/12 14:10:00\r\nSubj: x\r\n";
+  const two = "Message  #    2  From:  def Bar\r\nTime: 97/05/13 15:10:00\r\nSubj: Re: y\r\n";
+  const both = `${one}${two}`;
+  const files = [
+    { name: "a.LOG", bytes: Buffer.from(`${both}\x1a`, "latin1") },
+    // Cut short by an end mark after 78 bytes, 39 bytes before the file's end.
+    { name: "b.LOG", bytes: Buffer.from(`${one}text here\r\n\x1a${two.slice(0, 39)}`, "latin1") },
+    { name: "c.LOG", bytes: Buffer.from(both, "latin1") },
+  ];
+  const { page, clean } = await openPage();
+  const run = await dropFiles(page, files);
+  assert.equal(run.state, "done", run.status);
+  const notes = (kind) => run.notes.filter((n) => n.kind === kind).map((n) => n.text);
+  assert.deepEqual(notes("early-end"),
+    ["b.LOG ends at an end mark (0x1A) after 78 bytes: the 39 bytes after it were not read."]);
+  // Message 1 again in b.LOG and in c.LOG.
+  assert.deepEqual(notes("restart").map((text) => text.split(" ")[0]), ["b.LOG", "c.LOG"]);
+  const read = await page.$$eval("#read tr", (rows) => rows.slice(1).map((r) => r.lastChild.textContent));
+  assert.deepEqual(read, [`${both.length} bytes of log, then its end mark`,
+    "78 bytes of log, then an end mark; the 39 bytes after it not read",
+    `${both.length} bytes of log, no end mark`]);
+  clean();
+  await page.close();
+});

@@ -1,0 +1,198 @@
+// What the page shows beside the report: the heatmap and its margins, every
+// poster in a table, one poster, pictures to save, and a layout that holds on
+// a phone and with ten thousand posters.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { test } from "node:test";
+import { blocksOf, browserKind, choose, downloaded, kLanguages, madeLog, openPage, pagePath,
+  sampleLog } from "./helpers.mjs";
+
+const kSjis = new TextDecoder("shift_jis");
+
+// The ranking rows of a report in Shift_JIS, where every field fits its
+// columns: the ID in bytes 6..13 and the messages in bytes 31..34.
+function reportCounts(report) {
+  const lines = report.toString("latin1").split("\r\n");
+  const rule = lines.findIndex((line) => /^-{77}$/.test(line));
+  const counts = new Map();
+  for (const line of lines.slice(rule + 1)) {
+    if (line === "") break;
+    const bytes = Buffer.from(line, "latin1");
+    counts.set(kSjis.decode(bytes.subarray(6, 14)).trim(), Number(bytes.subarray(31, 35).toString()));
+  }
+  return counts;
+}
+
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: the heatmap's margins are the report's breakdown, and its cells add up to them`,
+    async () => {
+      const { page, clean } = await openPage({ language });
+      assert.equal((await choose(page, sampleLog)).state, "done");
+      const report = await page.$eval("#report", (pre) => pre.textContent);
+      const lines = report.split("\n");
+      const at = lines.findIndex((line) => line.startsWith("書き込み内訳"));
+      const numbers = (line) => line.trim().split(/\s+/).map(Number);
+      const weekdays = numbers(lines[at + 2]);
+      const hours = [...numbers(lines[at + 5]), ...numbers(lines[at + 8])];
+      const margins = await page.$$eval("#heatmap text.margin", (texts) => texts.map((t) => ({
+        weekday: t.dataset.weekday, hour: t.dataset.hour, value: Number(t.textContent.replace(/,/g, "")),
+      })));
+      const cells = await page.$$eval("#heatmap rect[data-count]", (rects) => rects.map((r) => ({
+        weekday: Number(r.dataset.weekday), hour: Number(r.dataset.hour), value: Number(r.dataset.count),
+      })));
+      assert.equal(cells.length, 7 * 24);
+      for (let w = 0; w < 7; ++w) {
+        assert.equal(margins.find((m) => m.weekday === String(w)).value, weekdays[w], `weekday ${w}`);
+        assert.equal(cells.filter((c) => c.weekday === w).reduce((s, c) => s + c.value, 0), weekdays[w]);
+      }
+      for (let h = 0; h < 24; ++h) {
+        assert.equal(margins.find((m) => m.hour === String(h)).value, hours[h], `hour ${h}`);
+        assert.equal(cells.filter((c) => c.hour === h).reduce((s, c) => s + c.value, 0), hours[h]);
+      }
+      if (language === "ja" && browserKind === "chromium") {
+        // What README shows: the page on the sample log, from the top to the ranking.
+        await page.screenshot({ path: join(dirname(pagePath), "bdtally-sample.png"),
+          clip: { x: 0, y: 0, width: 1280, height: 1500 } });
+      }
+      // The chart is one tab stop; the arrow keys read its cells out.
+      await page.$eval("#heatmap rect[tabindex='0']", (cell) => cell.focus());
+      await page.keyboard.press("ArrowRight");
+      assert.match(await page.$eval("#heatmap-readout", (p) => p.textContent),
+        language === "ja" ? /^日曜 1時台：\d+ 件$/ : /^Sunday, 1:00 to 1:59: \d+ messages?$/);
+      const bars = await page.$$eval("#ranking g[data-poster]", (groups) => groups.map((g) => g.getAttribute("aria-label")));
+      assert.equal(bars.length, 20);
+      assert.equal(bars[0], language === "ja" ? "1. ZEL33432 木村陽子 69：新規 42、返信 27"
+        : "1. ZEL33432 木村陽子 69: 42 new posts and 27 replies");
+      clean();
+      await page.close();
+    });
+}
+
+// Each poster's cells are the poster's messages: as many as the report counts
+// for them, where a plain count of the log puts them.
+test(`${browserKind}: one poster's heatmap and months are counted as the log has them`, async () => {
+  const log = madeLog("posters.LOG", "--messages", "2500", "--posters", "30", "--ids", "numbered",
+    "--start", "1998-10-01", "--per-day", "9", "--seed", "4");
+  const cellsOf = new Map();
+  const monthsOf = new Map();
+  for (const block of blocksOf(log)) {
+    const id = kSjis.decode(block.id);
+    if (!cellsOf.has(id)) {
+      cellsOf.set(id, Array(7 * 24).fill(0));
+      monthsOf.set(id, new Map());
+    }
+    const weekday = new Date(Date.UTC(block.year, block.month - 1, block.day)).getUTCDay();
+    cellsOf.get(id)[weekday * 24 + block.hour] += 1;
+    const month = `${block.year}-${String(block.month).padStart(2, "0")}`;
+    monthsOf.get(id).set(month, (monthsOf.get(id).get(month) ?? 0) + 1);
+  }
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, log)).state, "done");
+  const inReport = reportCounts(await downloaded(page, "#download-sjis"));
+  assert.equal(inReport.size, cellsOf.size);
+  let withMonths = 0;
+  for (const [id, cells] of cellsOf) {
+    // Found by the filter, chosen from the keyboard.
+    await page.$eval("#poster-filter", (input, id) => {
+      input.value = id;
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }, id);
+    assert.equal(await page.$eval("#posters", (t) => t.dataset.rows), "1", id);
+    await page.focus("#posters tbody button.poster");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction((id) => document.getElementById("poster-name").textContent.startsWith(id),
+      {}, id);
+    const view = await page.$eval("#poster-view", (v) => ({
+      messages: Number(v.dataset.messages),
+      cells: [...v.querySelectorAll("#poster-heatmap rect[data-count]")]
+        .map((r) => [Number(r.dataset.weekday) * 24 + Number(r.dataset.hour), Number(r.dataset.count)]),
+    }));
+    assert.equal(view.messages, inReport.get(id), id);
+    const got = Array(7 * 24).fill(0);
+    for (const [at, count] of view.cells) got[at] = count;
+    assert.deepEqual(got, cells, id);
+    assert.equal(got.reduce((a, b) => a + b, 0), view.messages, id);
+    if (withMonths < 3) {
+      await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+      const months = await page.$$eval("#poster-months g[data-month]", (gs) => gs.map((g) => Number(g.dataset.count)));
+      assert.deepEqual(months.filter((c) => c > 0), [...monthsOf.get(id).values()], id);
+      withMonths += 1;
+    }
+  }
+  clean();
+  await page.close();
+});
+
+test(`${browserKind}: each chart is a picture to save, in SVG and in PNG at twice its size`, async () => {
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, sampleLog)).state, "done");
+  for (const [chart, title] of [["heatmap", "Messages by weekday and hour"],
+    ["ranking", "The first posters of the ranking"], ["months", "Messages by month"]]) {
+    await page.click(`#${chart}-svg`);
+    await page.waitForFunction((id) => document.getElementById(id).dataset.href, {}, `${chart}-svg`);
+    const svg = (await downloaded(page, `#${chart}-svg`)).toString("utf8");
+    assert.ok(svg.includes(`>${title}</text>`), chart);
+    assert.ok(svg.includes(">sample.LOG: 1997-05-01 (Thu) to 1997-05-27 (Tue)</text>"), chart);
+    assert.equal(await page.$eval(`#${chart}-svg`, (b) => b.dataset.file), `sample-${chart}.svg`);
+    const [, width, height] = svg.match(/<svg [^>]*width="(\d+)" height="(\d+)"/);
+    await page.click(`#${chart}-png`);
+    await page.waitForFunction((id) => document.getElementById(id).dataset.href, { timeout: 20000 }, `${chart}-png`);
+    const png = await downloaded(page, `#${chart}-png`);
+    assert.equal(png.subarray(1, 4).toString(), "PNG", chart);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [2 * width, 2 * height], chart);
+  }
+  clean();
+  await page.close();
+});
+
+// Ten thousand posters: the table of them all sorts and filters at once, and
+// the page stays a few screens tall and as wide as a phone.
+test(`${browserKind}: the page holds at 320 and 390 px and with ten thousand posters`, async () => {
+  const big = madeLog("ten-thousand.LOG", "--messages", "40000", "--posters", "10000", "--per-day", "60",
+    "--seed", "8");
+  for (const width of [320, 390, 1280]) {
+    const { page, clean } = await openPage({ language: width === 390 ? "ja" : "en", width, height: 800 });
+    for (const log of [sampleLog, big]) {
+      assert.equal((await choose(page, log)).state, "done");
+      // Choose a poster too, so that their view is laid out.
+      await page.click("#posters tbody button.poster");
+      await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+      // The charts follow the width they are given, as a scroll bar comes or goes.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const layout = await page.evaluate(() => ({
+        scrollWidth: document.documentElement.scrollWidth,
+        viewport: document.documentElement.clientWidth,
+        height: document.documentElement.scrollHeight,
+        smallest: Math.min(...[...document.querySelectorAll("svg text")].map((t) =>
+          parseFloat(getComputedStyle(t).fontSize) * t.getScreenCTM().a)),
+      }));
+      assert.equal(layout.scrollWidth, layout.viewport, `${width} px, ${log}`);
+      assert.ok(layout.smallest >= 11, `chart text of ${layout.smallest} px at ${width} px`);
+      assert.ok(layout.height < 16 * 800, `${layout.height} px tall at ${width} px`);
+    }
+    if (width === 1280) {
+      assert.equal(await page.$eval("#posters", (t) => t.dataset.rows), "10000");
+      const sorted = await page.evaluate(() => {
+        const times = [];
+        for (const column of [4, 7, 2, 10]) {
+          const started = performance.now();
+          document.querySelector(`#posters th:nth-child(${column}) button`).click();
+          times.push(performance.now() - started);
+        }
+        const filter = document.getElementById("poster-filter");
+        const started = performance.now();
+        filter.value = "zel0";
+        filter.dispatchEvent(new Event("input", { bubbles: true }));
+        times.push(performance.now() - started);
+        return { times, rows: Number(document.getElementById("posters").dataset.rows),
+          first: document.querySelector("#posters tbody tr td:nth-child(2)").textContent };
+      });
+      assert.ok(Math.max(...sorted.times) < 100, `sorting and filtering took ${sorted.times} ms`);
+      assert.ok(sorted.rows > 0 && sorted.rows < 10000, `${sorted.rows} rows match`);
+      assert.match(sorted.first, /zel0/i);
+    }
+    clean();
+    await page.close();
+  }
+});
