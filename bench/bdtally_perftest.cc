@@ -112,7 +112,8 @@ void BM_WholeRun(benchmark::State& state) {
   for (auto _ : state) {
     std::string progress;
     std::string report;
-    bdtally::start_run_in_memory(*run, g_log_bytes, &progress, &report);
+    bdtally::start_run(*run, &progress, &report);
+    run->log.start(g_log_bytes);
     bdtally::tally_and_report(*run);
     benchmark::DoNotOptimize(report.data());
   }

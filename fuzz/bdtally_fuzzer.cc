@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_headers(bytes);
   std::string progress;
   std::string report;
-  start_run_in_memory(*run, bytes, &progress, &report);
+  start_run(*run, &progress, &report);
+  run->log.start(bytes);
   tally_and_report(*run);
 
   // Whatever the log held, the report is whole: it ends with the banner.

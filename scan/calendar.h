@@ -38,4 +38,27 @@ std::uint8_t weekday_of(DayNumber day_number);
 /// The header's year, month and day fields as DateStamp and DayNumber.
 MessageDay make_date_stamp(std::uint16_t yy, std::uint8_t month, std::uint8_t day);
 
+/// make_date_stamp with the last date it made kept: the messages of a log come
+/// in runs of one day, and most of them need no new date at all.
+class DateCache {
+ public:
+  /// What make_date_stamp gives for these fields.
+  const MessageDay& of(std::uint16_t yy, std::uint8_t month, std::uint8_t day) {
+    if (yy != yy_ || month != month_ || day != day_) {
+      date_ = make_date_stamp(yy, month, day);
+      yy_ = yy;
+      month_ = month;
+      day_ = day;
+    }
+    return date_;
+  }
+
+ private:
+  // The fields of date_, which start as those of 2000-01-01.
+  MessageDay date_ = make_date_stamp(0, 1, 1);
+  std::uint16_t yy_ = 0;
+  std::uint8_t month_ = 1;
+  std::uint8_t day_ = 1;
+};
+
 }  // namespace bdtally

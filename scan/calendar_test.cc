@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <random>
+#include <tuple>
+#include <vector>
 
 namespace bdtally {
 namespace {
@@ -109,6 +113,37 @@ TEST(CalendarTest, AnyFieldBytesGiveAWeekday) {
       ASSERT_GE(got.day_number, 0);
       ASSERT_LT(got.stamp.weekday, 7);
     }
+  }
+}
+
+// The cache gives what the calendar gives, for every date field a well-formed
+// log can hold and a few it should not, taken in any order and again and again.
+TEST(CalendarTest, TheDateCacheIsTheCalendar) {
+  std::vector<std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>> fields;
+  for (std::uint16_t yy = 0; yy < 100; ++yy) {
+    for (std::uint8_t month = 0; month <= 13; ++month) {
+      for (std::uint8_t day = 0; day <= 32; ++day) fields.emplace_back(yy, month, day);
+    }
+  }
+  // In order, shuffled, and in runs of a day, as a log has them.
+  std::vector<std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>> asked = fields;
+  std::mt19937 random(3);
+  std::shuffle(fields.begin(), fields.end(), random);
+  asked.insert(asked.end(), fields.begin(), fields.end());
+  for (std::size_t i = 0; i < 20000; ++i) {
+    asked.insert(asked.end(), 1 + random() % 3, fields[random() % fields.size()]);
+  }
+  DateCache cache;
+  for (const auto& [yy, month, day] : asked) {
+    const MessageDay& got = cache.of(yy, month, day);
+    const MessageDay want = make_date_stamp(yy, month, day);
+    ASSERT_EQ(want.day_number, got.day_number)
+        << yy << "/" << int{month} << "/" << int{day};
+    ASSERT_EQ(want.stamp.year, got.stamp.year) << yy;
+    ASSERT_EQ(want.stamp.month, got.stamp.month) << int{month};
+    ASSERT_EQ(want.stamp.day, got.stamp.day) << int{day};
+    ASSERT_EQ(want.stamp.weekday, got.stamp.weekday)
+        << yy << "/" << int{month} << "/" << int{day};
   }
 }
 

@@ -25,7 +25,8 @@ struct WholeRun {
     EXPECT_TRUE(obtain_poster_table(*run, {1, 2}));
     table = run->table.get();
     run->picture = picture.get();
-    start_run_in_memory(*run, log_bytes, &progress_bytes, &report);
+    start_run(*run, &progress_bytes, &report);
+    run->log.start(log_bytes);
     tally_and_report(*run);
   }
 };

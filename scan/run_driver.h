@@ -38,37 +38,28 @@ struct Run {
 bool obtain_poster_table(Run& run, const SipKey& hash_key);
 
 /// Readies a run whose table is there, its outputs collected in `progress` and
-/// `report`: the table emptied, the tally (and the picture, if any, with its
-/// request kept) at its start values. Its log is started apart.
+/// `report` or written to those files: the table emptied, the tally (and the
+/// picture, if any, with its request kept) at its start values. Its log is
+/// started apart (run.log.start).
 void start_run(Run& run, std::string* progress, std::string* report);
-
-/// The same with the outputs on files, as the tool's own run has them.
 void start_run(Run& run, std::FILE* progress, std::FILE* report);
-
-/// The same for a log held in memory. For tests, the fuzzer and the benchmark.
-void start_run_in_memory(Run& run, std::string_view log, std::string* progress,
-                         std::string* report);
 
 /// Everything after the log is open: the scan, with progress lines, then the
 /// ranking and the report, flushed.
 void tally_and_report(Run& run);
 
-/// After start-up: the scan of `log`, which the caller opened and closes, and
-/// the report, or with no log the usage text; then the close of the report's
-/// file. Gives the exit status: 1 after a read error of the log ("Read error.")
-/// or a failed write or close of the report ("Write error."), else 0.
-/// REQUIRES: the run started on files.
-int finish_run(Run& run, std::FILE* log);
+/// The scan of `log`, which the caller opened and closes, and the report, then
+/// the close of the report's file. Gives the exit status: 1 after a read error
+/// of the log ("Read error.") or a failed write or close of the report ("Write
+/// error."), else 0. REQUIRES: the run started on files.
+int tally_log_file(Run& run, std::FILE* log);
 
 /// Writes `message` and a line end on the run's standard output and ends the
 /// process with status 1.
 [[noreturn]] void fatal_error(std::string_view message);
 
-/// The whole run for a command line; gives the exit status.
-int run(int argc, char** argv);
-
-/// The same with `out` as standard output, which it closes at the end, and `err`
-/// as standard error.
-int run(int argc, char** argv, std::FILE* out, std::FILE* err);
+/// The whole run for a command line, `out` as standard output, which it closes
+/// at the end, and `err` as standard error; gives the exit status.
+int run(int argc, char** argv, std::FILE* out = stdout, std::FILE* err = stderr);
 
 }  // namespace bdtally

@@ -169,8 +169,8 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
     // What the tool reports for the bytes before the failure.
     std::string expected_progress;
     std::string expected;
-    start_run_in_memory(*run, std::string_view(bytes).substr(0, fail_at),
-                        &expected_progress, &expected);
+    start_run(*run, &expected_progress, &expected);
+    run->log.start(std::string_view(bytes).substr(0, fail_at));
     tally_and_report(*run);
 
     FailingLog failing = {bytes, 0, fail_at};
@@ -179,7 +179,7 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
     Sink err;
     std::FILE* err_file = open_sink(err);
     start_run(*run, err_file, open_sink(out));
-    EXPECT_EQ(1, finish_run(*run, log)) << fail_at;
+    EXPECT_EQ(1, tally_log_file(*run, log)) << fail_at;
     std::fclose(log);
     std::fclose(err_file);
     EXPECT_EQ(expected, out.bytes) << fail_at;
@@ -199,7 +199,8 @@ struct PictureRun {
     EXPECT_TRUE(obtain_poster_table(*run, {3, 4}));
     picture->request = request;
     run->picture = picture.get();
-    start_run_in_memory(*run, log, &progress, &report);
+    start_run(*run, &progress, &report);
+    run->log.start(log);
     tally_and_report(*run);
   }
 };

@@ -1,0 +1,54 @@
+#include "scan/look_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/plain_reader.h"
+#include "tests/random_log.h"
+
+namespace bdtally {
+namespace {
+
+// Whatever the number of messages, the look-ahead gives each one once, in the
+// order of the log, with the lookup of its own poster; then nothing more.
+TEST(LookAheadTest, GivesEveryMessageOnceInOrderWithItsLookup) {
+  std::unique_ptr<PosterTable, PosterTableDeleter> table(create_poster_table({5, 6}));
+  ASSERT_NE(nullptr, table);
+  std::vector<std::string> logs;
+  std::string log;
+  for (int n = 0; n <= 6; ++n) {
+    logs.push_back(log);
+    log += "Message  #" + std::to_string(n + 1) + "  From:  id" + std::to_string(n % 3) +
+           " Taro\r\nTime: 97/05/12 14:10:00\r\nSubj: x\r\nbody\r\n";
+  }
+  std::mt19937 random(9);
+  for (int i = 0; i < 3; ++i) logs.push_back(plain::random_log(random));
+  auto reader = std::make_unique<HeaderReader>();
+  for (const std::string& bytes : logs) {
+    const std::vector<plain::Header> expected = plain::headers(bytes);
+    reader->start(bytes);
+    LookAhead messages(*reader, *table);
+    std::size_t at = 0;
+    while (const HeldMessage* message = messages.next()) {
+      ASSERT_LT(at, expected.size());
+      const MessageHeader& h = message->header;
+      ASSERT_EQ(expected[at], (plain::Header{h.message_number, std::string(h.ID.view()),
+                                             std::string(h.HN.view()), h.yy, h.month,
+                                             h.day, h.hour, h.is_reply, h.data_offset}));
+      const PosterLookup lookup = start_lookup(*table, h.ID);
+      EXPECT_EQ(lookup.id, message->lookup.id);
+      EXPECT_EQ(lookup.slot, message->lookup.slot);
+      EXPECT_EQ(lookup.tag, message->lookup.tag);
+      ++at;
+    }
+    EXPECT_EQ(expected.size(), at);
+    EXPECT_EQ(nullptr, messages.next());
+  }
+}
+
+}  // namespace
+}  // namespace bdtally
