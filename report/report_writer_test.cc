@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class OnePosterBoard {
 
   std::string row(std::string_view id, std::string_view hn, std::int64_t posts,
                   std::int64_t replies, MessageDay first, MessageDay last) {
+    reset_tally(tally_);
     table_->poster_count = 1;
     PosterRecord& record = table_->records[0];
     record.ID = short_text(id);
@@ -122,6 +124,47 @@ TEST(ReportWriterTest, WideValuesPushTheRowRight) {
       "\x8E\x52\x93\x63\x91\xBE\x98\x59\x8E\x71\x8E\x71\x8E\x71\x8E\x71\x8E\x71"
       "   1 (   1/   0/  0) 00.02.29(\x89\xCE)    1   1.000",
       row);
+}
+
+// Every row of posts and replies up to a few hundred, over any span of days,
+// holds the Part's arithmetic as printf writes it: the share of replies held
+// in single precision, the posts per day in double, the fields at their widths.
+TEST(ReportWriterTest, RankingRowsAreTheArithmeticAsPrintfWritesIt) {
+  OnePosterBoard board;
+  const MessageDay first = day_of(97, 1, 1);
+  int share_digits_single_precision_decides = 0;
+  auto expected_row = [&](std::int64_t posts, std::int64_t replies, std::int32_t days) {
+    const float share = static_cast<float>(static_cast<double>(replies) /
+                                           static_cast<double>(posts) * 100.0);
+    char row[128];
+    std::snprintf(
+        row, sizeof row, "%4d  %-8s%-17s%4d (%4d/%4d/%3.0f) %02d.%02d.%02d(%s)%5ld %7.3f",
+        1, "abc", " Foo", static_cast<int>(posts), static_cast<int>(posts - replies),
+        static_cast<int>(replies), static_cast<double>(share), 97, 1, 1,
+        kWednesday.c_str(), static_cast<long>(days),
+        static_cast<double>(posts) / static_cast<double>(days));
+    char in_double[8];
+    char in_single[8];
+    std::snprintf(in_double, sizeof in_double, "%3.0f",
+                  static_cast<double>(replies) / static_cast<double>(posts) * 100.0);
+    std::snprintf(in_single, sizeof in_single, "%3.0f", static_cast<double>(share));
+    if (std::string(in_double) != in_single) ++share_digits_single_precision_decides;
+    return std::string(row);
+  };
+  for (std::int64_t posts = 1; posts <= 400; ++posts) {
+    for (std::int64_t replies = 0; replies <= posts; ++replies) {
+      const std::int32_t days =
+          static_cast<std::int32_t>(1 + (posts * 7 + replies * 13) % 400);
+      // The period's last day sets the poster's days; its date is not printed.
+      MessageDay end = first;
+      end.day_number = first.day_number + days - 1;
+      ASSERT_EQ(expected_row(posts, replies, days),
+                board.row("abc", " Foo", posts, replies, first, end))
+          << posts << " posts, " << replies << " replies, " << days << " days";
+    }
+  }
+  // The sweep meets shares whose printed digits single precision decides.
+  EXPECT_GT(share_digits_single_precision_decides, 0);
 }
 
 }  // namespace

@@ -308,6 +308,34 @@ TEST(HeaderReaderTest, CrBytesBeforeARunAtTheLengthOfAPiece) {
   }
 }
 
+// A handle name longer than its 30 bytes is cut before a double-byte character
+// that would cross the limit, and only the lead bytes of Shift_JIS start one:
+// every byte value at the last places of the name, before every trail byte.
+TEST(HeaderReaderTest, TheHandleNameIsCutBeforeEveryLeadByteAtItsEnd) {
+  std::string log;
+  auto add = [&log](int lead, int trail, std::size_t at) {
+    // The blank that ends the ID, then filler up to `at`, counted in the HN.
+    std::string hn = " " + std::string(at - 1, 'h');
+    hn += static_cast<char>(lead);
+    hn += static_cast<char>(trail);
+    hn += "tail";
+    log +=
+        "Message  #   12  From:  abc" + hn + "\r\n" + "Time: 97/05/12 14\r\nSubj: x\r\n";
+  };
+  for (std::size_t at : {27, 28, 29, 30}) {
+    for (int lead = 0; lead < 256; ++lead) {
+      if (lead == '\n' || lead == '\r' || lead == 0x1A) continue;
+      for (int trail : {0x40, 0x7E, 0x80, 0xFC}) add(lead, trail, at);
+    }
+    for (int trail = 0; trail < 256; ++trail) {
+      if (trail == '\n' || trail == '\r' || trail == 0x1A) continue;
+      for (int lead : {0x81, 0x9F, 0xE0, 0xFC, 0xA0, 0xFD}) add(lead, trail, at);
+    }
+  }
+  expect_as_plain(log, "handle names cut at their end");
+  EXPECT_GT(plain::headers(log).size(), 8000u);
+}
+
 TEST(HeaderReaderTest, AgreesWithThePlainReadingOnRandomLogs) {
   std::mt19937 random(5);
   std::size_t blocks = 0;

@@ -54,9 +54,13 @@ export function watchChoices(take, reorder) {
 }
 
 // By name, numbers in names by their value: log2 before log10.
-const kByName = new Intl.Collator(undefined, { numeric: true });
+const kNames = new Intl.Collator(undefined, { numeric: true });
+export function byName(a, b) {
+  return kNames.compare(a, b);
+}
+
 function sortByName(chosen) {
-  return chosen.filter((f) => f instanceof File).sort((a, b) => kByName.compare(a.name, b.name));
+  return chosen.filter((f) => f instanceof File).sort((a, b) => byName(a.name, b.name));
 }
 
 export function setFiles(list) {

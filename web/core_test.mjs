@@ -1,0 +1,124 @@
+// The page's core under node, without a browser: the files are joined as the
+// host's own system joins text files, each up to its first 0x1A, wherever the
+// reads of the files and the core's blocks fall; and the files are put in the
+// order of their names, numbers by their value.
+//   BDTALLY_CORE=build-web/web/bdtally_core.wasm node --test web/core_test.mjs
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { test } from "node:test";
+import { byName } from "./files.js";
+import { readRecord } from "./record.js";
+
+const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/bdtally_core.wasm"));
+const kBlock = 64 * 1024;
+
+// A run of the core over `files` (Uint8Arrays), each read `chunk(file, at,
+// capacity)` bytes at a time, as a slice of it ends.
+function runCore(files, chunk = (file, at, capacity) => capacity) {
+  let memory;
+  const offsets = files.map(() => 0);
+  const imports = {
+    bdtally: {
+      read_file(file, into, capacity) {
+        const at = offsets[file];
+        const count = Math.min(files[file].length - at, Math.max(1, chunk(file, at, capacity)), capacity);
+        new Uint8Array(memory.buffer, into, count).set(files[file].subarray(at, at + count));
+        offsets[file] = at + count;
+        return count;
+      },
+      messages_counted() {},
+    },
+    wasi_snapshot_preview1: {
+      clock_time_get(clock, precision, at) {
+        new DataView(memory.buffer).setBigUint64(at, 0n, true);
+        return 0;
+      },
+      random_get(at, size) {
+        new Uint8Array(memory.buffer, at, size).fill(7);
+        return 0;
+      },
+      fd_close: () => 52, fd_fdstat_get: () => 52, fd_seek: () => 52, fd_write: () => 52,
+    },
+  };
+  const instance = new WebAssembly.Instance(core, imports);
+  memory = instance.exports.memory;
+  instance.exports._initialize();
+  assert.ok(instance.exports.bdtally_start(files.length, -1, -1, -1));
+  instance.exports.bdtally_run();
+  return readRecord(memory, instance.exports.bdtally_result());
+}
+
+// Logs of header blocks and other lines, some with 0x1A bytes in them, of
+// sizes about the core's blocks.
+function randomFile(random) {
+  const lines = [];
+  let size = [0, 1, 100, kBlock - 3, kBlock, kBlock + 5, 2 * kBlock + 1, 3 * kBlock - 40][random(8)] + random(200);
+  while (size > 0) {
+    const id = `p${random(30)}`;
+    const line = random(3) === 0 ? `text ${"x".repeat(random(300))}\r\n`
+      : `Message  #${random(2000)}  From:  ${id} Taro\r\nTime: 97/05/${10 + random(18)} ${random(24)}:00\r\nSubj: ${random(2) ? "Re: " : ""}x\r\n`;
+    lines.push(line);
+    size -= line.length;
+  }
+  const bytes = Buffer.from(lines.join(""), "latin1");
+  const marks = [[], [bytes.length], [random(bytes.length + 1)], [random(bytes.length + 1), random(bytes.length + 1)]][random(4)];
+  const withMarks = Buffer.alloc(bytes.length + marks.length);
+  let from = 0;
+  let to = 0;
+  for (const at of [...marks].sort((a, b) => a - b)) {
+    to += bytes.copy(withMarks, to, from, at);
+    withMarks[to++] = 0x1a;
+    from = at;
+  }
+  bytes.copy(withMarks, to, from);
+  return new Uint8Array(withMarks);
+}
+
+test("files are joined each up to its first 0x1A, wherever the reads and blocks fall", () => {
+  let seed = 17;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor((seed / 2147483648) * n);
+  };
+  for (let round = 0; round < 40; ++round) {
+    const files = Array.from({ length: 1 + random(4) }, () => randomFile(random));
+    // The copy rule: each file up to its first 0x1A, one after the other.
+    const prefixes = files.map((f) => (f.indexOf(0x1a) < 0 ? f : f.subarray(0, f.indexOf(0x1a))));
+    const joined = new Uint8Array(Buffer.concat(prefixes));
+    const expected = runCore([joined]);
+    // Reads that end anywhere: a byte, a few, a block, or the edge of a slice.
+    const slice = [1, 7, 4096, kBlock - 1, kBlock, kBlock + 1, 1 << 20][random(7)];
+    const got = runCore(files, (file, at, capacity) => (random(3) === 0 ? 1 + random(capacity)
+      : slice - (at % slice)));
+    assert.deepEqual(Buffer.from(got.report), Buffer.from(expected.report), `round ${round}`);
+    assert.deepEqual([...got.data_bytes], prefixes.map((p) => p.length), `round ${round}`);
+    assert.deepEqual([...got.end_marks], files.map((f) => (f.includes(0x1a) ? 1 : 0)), `round ${round}`);
+    // Where every 0x1A ends its file, the cat | tr -d '\032' line gives the same.
+    if (files.every((f) => f.indexOf(0x1a) < 0 || f.indexOf(0x1a) === f.length - 1)) {
+      const catTr = Buffer.concat(files.map((f) => Buffer.from(f).filter((b) => b !== 0x1a)));
+      assert.deepEqual(Buffer.from(runCore([new Uint8Array(catTr)]).report), Buffer.from(expected.report));
+    }
+  }
+});
+
+// Names in order of their letters, and of the value of their numbers: a plain
+// restatement for names of a word, a number and an ending, against the page's.
+test("files are ordered by name, numbers by their value", () => {
+  const names = [];
+  for (const word of ["log", "board", "b"]) {
+    for (const number of [0, 1, 2, 9, 10, 11, 99, 100, 101, 1000, 20000]) {
+      for (const ending of ["", "a", "z"]) names.push({ word, number, ending });
+    }
+  }
+  const text = (n) => `${n.word}${n.number}${n.ending}.LOG`;
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  const plain = [...names].sort((a, b) => order(a.word, b.word) || a.number - b.number ||
+    order(a.ending, b.ending)).map(text);
+  // Shuffled the same way every time.
+  const shuffled = names.map(text);
+  for (let i = shuffled.length - 1; i > 0; --i) {
+    const j = (i * 7919) % (i + 1);
+    [shuffled[i], shuffled[j]] = [shuffled[j], shuffled[i]];
+  }
+  assert.deepEqual(shuffled.sort(byName), plain);
+});
