@@ -109,12 +109,6 @@ bool has_prefix(std::string_view text, const char (&prefix)[N]) {
   return same;
 }
 
-// The line as its fields are read: the piece less its last byte, which is the LF
-// unless the piece was cut or ends the data.
-std::string_view without_last_byte(const LogPiece& piece) {
-  return piece.has_lf ? piece.text : piece.text.substr(0, piece.text.size() - 1);
-}
-
 // The number of bytes before the first blank in the first `limit` bytes of a
 // text, or `limit`; the text may be read up to `readable_end`.
 std::size_t bytes_before_blank(const char* text, std::size_t limit,
@@ -176,44 +170,24 @@ void HeaderReader::start(std::FILE* file) { log_.start(file, kMessagePrefix[0]);
 
 void HeaderReader::start(std::string_view bytes) { log_.start(bytes, kMessagePrefix[0]); }
 
-// The next piece as line `at` of the block being tried. A whole line in the
-// window is taken where it stands; any other is read piece by piece, but only
-// once the lines of the block before it are copied out of the window, which
-// reading on may reuse.
-bool HeaderReader::read_line(BlockLine (&lines)[3], int at) {
-  WholeLine whole;
-  if (log_.peek_whole_line(whole)) {
-    log_.pass(whole);
-    lines[at] = {whole.text, whole.text, whole.readable_end};
-    return true;
-  }
-  for (int i = 0; i < at; ++i) {
-    BlockLine& line = lines[i];
-    if (!line.piece.empty()) std::memcpy(kept_[i], line.piece.data(), line.piece.size());
-    line = {std::string_view(kept_[i], line.piece.size()),
-            std::string_view(kept_[i], line.fields.size()), kept_[i] + kPieceBytes};
-  }
-  LogPiece piece;
-  if (!log_.read_log_line(piece)) return false;
-  lines[at] = {piece.text, without_last_byte(piece), piece.readable_end};
-  return true;
-}
-
 bool HeaderReader::next_message_header(MessageHeader& header) {
-  BlockLine lines[3];
+  BlockLines block;
+  const BlockLine& message = block.lines[0];
+  const BlockLine& time = block.lines[1];
+  const BlockLine& subject = block.lines[2];
   for (;;) {
     log_.skip_to_opening_piece();
     const std::uint64_t line_start = log_.data_offset();
     // A line that fails as line 2 or 3 of a block is used up: it is never
     // tried again as the line 1 of another.
-    if (!read_line(lines, 0)) return false;
-    if (!has_prefix(lines[0].piece, kMessagePrefix)) continue;
-    if (!read_line(lines, 1)) return false;
-    if (!has_prefix(lines[1].piece, kTimePrefix)) continue;
-    if (!read_line(lines, 2)) return false;
-    if (!has_prefix(lines[2].piece, kSubjectPrefix)) continue;
-    parse_header_fields(lines[0].fields, lines[0].readable_end, lines[1].fields,
-                        lines[2].fields, header);
+    if (!log_.read_block_line(block, 0)) return false;
+    if (!has_prefix(message.text, kMessagePrefix)) continue;
+    if (!log_.read_block_line(block, 1)) return false;
+    if (!has_prefix(time.text, kTimePrefix)) continue;
+    if (!log_.read_block_line(block, 2)) return false;
+    if (!has_prefix(subject.text, kSubjectPrefix)) continue;
+    parse_header_fields(message.without_last_byte, message.readable_end,
+                        time.without_last_byte, subject.without_last_byte, header);
     header.data_offset = line_start;
     return true;
   }

@@ -25,7 +25,7 @@ struct MessageHeader {
   std::uint64_t data_offset = 0;
 };
 
-/// The log and the line buffers of a block read piece by piece.
+/// The log, read a header block at a time.
 class HeaderReader {
  public:
   HeaderReader() = default;
@@ -46,18 +46,7 @@ class HeaderReader {
   bool read_failed() const { return log_.read_failed(); }
 
  private:
-  // A line of the block being tried: the piece as its prefix is tested, the
-  // line as its fields are read (without the piece's last byte), and how far
-  // its memory may be read.
-  struct BlockLine {
-    std::string_view piece;
-    std::string_view fields;
-    const char* readable_end;
-  };
-  bool read_line(BlockLine (&lines)[3], int at);
-
   LogReader log_;
-  char kept_[2][kPieceBytes];  // lines 1 and 2, while line 3 is read
 };
 
 }  // namespace bdtally

@@ -80,7 +80,7 @@ bool LogReader::next_window() {
   WordMarks& end = marks_[window_size_ / kWordBytes];
   std::uint64_t end_bit = std::uint64_t{1} << (window_size_ % kWordBytes);
   end.cr |= end_bit;
-  end.may_open |= end_bit;
+  end.look_at |= end_bit;
   marks_[window_size_ / kWordBytes + 1] = WordMarks{0, 0, 0};
   next_ = 0;
   return window_size_ != 0;
@@ -162,7 +162,7 @@ bool LogReader::read_log_line(LogPiece& piece) {
   // and inside this window, and holds no other CR. It is handed out where it
   // stands, without a copy.
   WholeLine line;
-  if (peek_whole_line(line)) {
+  if (whole_line_at(next_, line)) {
     piece = {line.text, true, line.readable_end};
     pass(line);
     return true;
@@ -170,13 +170,35 @@ bool LogReader::read_log_line(LogPiece& piece) {
   return assemble_piece(piece);
 }
 
+bool LogReader::assemble_block_line(BlockLines& block, int at) {
+  // A piece put together may take the next window into the buffer where the
+  // lines before it stand, and takes the buffer of the last one put together.
+  for (int i = 0; i < at; ++i) {
+    BlockLine& earlier = block.lines[i];
+    if (earlier.text.data() != copied_lines_[i]) {
+      std::memcpy(copied_lines_[i], earlier.text.data(), earlier.text.size());
+    }
+    earlier = {std::string_view(copied_lines_[i], earlier.text.size()),
+               std::string_view(copied_lines_[i], earlier.without_last_byte.size()),
+               copied_lines_[i] + kPieceBytes};
+  }
+  LogPiece piece;
+  if (!assemble_piece(piece)) return false;
+  // The line's fields are read without its last byte: the LF, unless the piece
+  // was cut or ends the data.
+  block.lines[at] = {
+      piece.text, piece.has_lf ? piece.text : piece.text.substr(0, piece.text.size() - 1),
+      piece.readable_end};
+  return true;
+}
+
 // From the line start `from`, the first line start at or after it that needs a
 // closer look (see WordMarks), or the last line of the window, which may run on
 // into the next. The window's size when every line of it has been passed.
 std::size_t LogReader::skip_lines(std::size_t from) const {
   std::size_t word = from / kWordBytes;
-  std::uint64_t bits = marks_[word].may_open & bits_from(from);
-  while (bits == 0) bits = marks_[++word].may_open;
+  std::uint64_t bits = marks_[word].look_at & bits_from(from);
+  while (bits == 0) bits = marks_[++word].look_at;
   std::size_t at = word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
   return at == window_size_ ? last_line_ : at;
 }

@@ -23,17 +23,19 @@ struct LogPiece {
   const char* readable_end = nullptr;  // the bytes up to here may be read
 };
 
-/// The next piece when it is a whole line in the window as it stands: it ends
-/// in LF or CR LF within its 199 bytes and holds no other CR. Valid until the
-/// reader moves on to another block.
-class WholeLine {
- public:
-  std::string_view text;     // without its line end
-  const char* readable_end;  // the bytes up to here may be read
+/// A line of a header block being tried, as LogReader::read_block_line gives it:
+/// valid until the next block's first line is asked for.
+struct BlockLine {
+  std::string_view text;               // without its LF, as its start is tested
+  std::string_view without_last_byte;  // as its fields are read: less the LF, or
+                                       // the last byte of a cut piece
+  const char* readable_end;            // the bytes up to here may be read
+};
 
- private:
-  friend class LogReader;
-  std::size_t next_ = 0;  // where the line after it starts in the window
+/// The three lines of a header block.
+struct BlockLines {
+  static constexpr int kLines = 3;
+  BlockLine lines[kLines];
 };
 
 /// Where a log's blocks come from: a file, bytes held in memory, or anything
@@ -71,17 +73,11 @@ class LogReader {
   /// may stop early: the next piece may still not begin with it.
   void skip_to_opening_piece();
 
-  /// The next piece, if it is a whole line in the window; false when it must be
-  /// read as a piece (read_log_line), the window ending first among other
-  /// reasons. Reads nothing.
-  bool peek_whole_line(WholeLine& line) const { return whole_line_at(next_, line); }
-
-  /// Moves past `line`, which peek_whole_line gave. The pieces given before stay
-  /// valid.
-  void pass(const WholeLine& line) {
-    next_ = line.next_;
-    at_line_start_ = true;
-  }
+  /// Gives the next piece as line `at` of a block whose lines 0 .. at - 1 it gave
+  /// before, or false at the end of the data. Those lines stay valid: where
+  /// reading on would reuse their memory, they are copied out first. A line
+  /// that lies whole in the window is given where it stands.
+  bool read_block_line(BlockLines& block, int at);
 
   /// Whether the data ended early because a read failed.
   bool read_failed() const { return read_failed_; }
@@ -95,8 +91,21 @@ class LogReader {
   // end.
   static constexpr std::size_t kMarkWords = kBlockBytes / kWordBytes + 1;
 
+  // The next piece when it is a whole line in the window as it stands: it ends
+  // in LF or CR LF within its 199 bytes and holds no other CR.
+  struct WholeLine {
+    std::string_view text;     // without its line end
+    const char* readable_end;  // the bytes up to here may be read
+    std::size_t next;          // where the line after it starts in the window
+  };
+
   bool next_window();
+  bool assemble_block_line(BlockLines& block, int at);
   bool whole_line_at(std::size_t at, WholeLine& line) const;
+  void pass(const WholeLine& line) {
+    next_ = line.next;
+    at_line_start_ = true;
+  }
   std::size_t next_line_end(std::size_t from) const;
   std::size_t next_text_byte(std::size_t from) const;
   bool find_piece_end(std::size_t from, std::size_t& end) const;
@@ -120,6 +129,8 @@ class LogReader {
   // search may look a word ahead.
   WordMarks marks_[kMarkWords + 1];
   char assembled_[kPieceBytes];  // a piece that crossed a block or lost CR bytes
+  // A block's earlier lines, while a later one is read piece by piece.
+  char copied_lines_[BlockLines::kLines - 1][kPieceBytes];
   char block_[kBlockBytes];
 };
 
@@ -155,8 +166,19 @@ inline bool LogReader::whole_line_at(std::size_t at, WholeLine& line) const {
   }
   line.text = std::string_view(window_ + at, end - at);
   line.readable_end = window_ + window_size_;
-  line.next_ = next;
+  line.next = next;
   return true;
+}
+
+// Inline: three of them for every header block, nearly always a whole line.
+inline bool LogReader::read_block_line(BlockLines& block, int at) {
+  WholeLine line;
+  if (whole_line_at(next_, line)) {
+    block.lines[at] = {line.text, line.text, line.readable_end};
+    pass(line);
+    return true;
+  }
+  return assemble_block_line(block, at);
 }
 
 }  // namespace bdtally
