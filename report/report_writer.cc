@@ -12,7 +12,8 @@ constexpr std::string_view kRuleOfHyphens =
 // In place of a date when no message was accepted and the period has no end.
 constexpr std::string_view kNoDate = "--.--.--(--)";
 
-// Field widths of the ranking row " %4d  %-8s%-17s%4d (%4d/%4d/%3.0f) ...".
+// Field widths of the ranking row,
+// "%4d  %-8s%-17s%4d (%4d/%4d/%3.0f) %02d.%02d.%02d(%s)%5ld %7.3f".
 constexpr int kPlaceWidth = 4;
 constexpr int kIdWidth = 8;
 constexpr int kHandleWidth = 17;

@@ -20,7 +20,7 @@ struct Marker {
     std::uint64_t line_starts = (lf << 1) | starts;
     starts = lf >> (kWordBytes - 1);
     std::uint64_t lone_cr = cr & ~(lf >> 1);
-    std::uint64_t may_open = line_starts & (opener | lone_cr);
+    std::uint64_t look_at = line_starts & (opener | lone_cr);
     // Only the first LF of a word can end a line of 199 bytes or more; its
     // start is marked, in this word or an earlier one.
     std::size_t first_lf =
@@ -28,14 +28,14 @@ struct Marker {
     if (lf != 0 && first_lf - line_start >= kPieceBytes) {
       std::uint64_t bit = std::uint64_t{1} << (line_start % kWordBytes);
       if (line_start >= base) {
-        may_open |= bit;
+        look_at |= bit;
       } else {
-        words[line_start / kWordBytes].may_open |= bit;
+        words[line_start / kWordBytes].look_at |= bit;
       }
     }
     line_start =
         lf != 0 ? base + static_cast<std::size_t>(highest_bit(lf | 1)) + 1 : line_start;
-    words[word] = {lf, cr, may_open};
+    words[word] = {lf, cr, look_at};
   }
 };
 

@@ -30,7 +30,7 @@ struct WordMarks {
   /// is dropped and may hide the opener behind it (a CR in the last byte of a
   /// word counts as such a CR), and those of lines of 199 bytes or more before
   /// their LF, which may be cut into several pieces.
-  std::uint64_t may_open;
+  std::uint64_t look_at;
 };
 
 /// What mark_bytes found.
@@ -60,25 +60,8 @@ const char* runnable_marking_variant(int i);
 bool use_marking_variant(std::string_view name);
 
 /// The lowest and the highest set bit of a word of marks. REQUIRES: bits != 0.
-inline int lowest_bit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(bits);
-#else
-  int n = 0;
-  while ((bits & 1) == 0) bits >>= 1, ++n;
-  return n;
-#endif
-}
-
-inline int highest_bit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return 63 - __builtin_clzll(bits);
-#else
-  int n = 63;
-  while ((bits >> n) == 0) --n;
-  return n;
-#endif
-}
+inline int lowest_bit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+inline int highest_bit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
 
 /// The bits of a word of marks for the byte at `at` and those after it.
 inline std::uint64_t bits_from(std::size_t at) {

@@ -28,7 +28,7 @@ std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
     bool hiding_cr = c == kCr && (i % 64 == 63 || i + 1 == end || bytes[i + 1] != kLf);
     std::size_t lf = bytes.find(kLf, i);
     bool long_line = lf < end && lf - i >= kPieceBytes;
-    if (c == opener || hiding_cr || long_line) m.may_open |= bit;
+    if (c == opener || hiding_cr || long_line) m.look_at |= bit;
   }
   if (end > 0 && bytes[end - 1] == kLf) block.last_line = end;
   return words;
@@ -62,7 +62,7 @@ void expect_marks_as_plain(const std::string& bytes, char opener,
     const WordMarks& want = w < expected.size() ? expected[w] : kUntouched;
     ASSERT_EQ(want.lf, got[w].lf) << name << ", word " << w;
     ASSERT_EQ(want.cr, got[w].cr) << name << ", word " << w;
-    ASSERT_EQ(want.may_open, got[w].may_open) << name << ", word " << w;
+    ASSERT_EQ(want.look_at, got[w].look_at) << name << ", word " << w;
   }
 }
 

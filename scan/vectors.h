@@ -7,7 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#if !defined(BDTALLY_NO_SIMD) && defined(__x86_64__) && defined(__GNUC__)
+// Every toolchain the tool is built with is GCC's or Clang's (mingw-w64's g++ and
+// clang for WebAssembly among them): their builtins are used without a stand-in.
+#if !defined(__GNUC__)
+#error "bdtally is built with GCC or Clang"
+#endif
+
+#if !defined(BDTALLY_NO_SIMD) && defined(__x86_64__)
 #define BDTALLY_X86_SIMD 1
 #include <immintrin.h>
 #elif !defined(BDTALLY_NO_SIMD) && defined(__wasm_simd128__)
@@ -23,7 +29,7 @@
 #define BDTALLY_TARGET_REGION(isa) \
   BDTALLY_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
 #define BDTALLY_END_TARGET_REGION BDTALLY_PRAGMA(clang attribute pop)
-#elif defined(__GNUC__)
+#else
 #define BDTALLY_TARGET_REGION(isa) \
   BDTALLY_PRAGMA(GCC push_options) BDTALLY_PRAGMA(GCC target(isa))
 #define BDTALLY_END_TARGET_REGION BDTALLY_PRAGMA(GCC pop_options)

@@ -21,11 +21,10 @@ std::uint64_t hash_of(const SipKey& key, const ShortText& id) {
 }
 
 // The slot that holds the ID, or the empty slot where it would go.
-std::uint32_t slot_of(const PosterTable& table, const PosterLookup& lookup, int* probes) {
+std::uint32_t slot_of(const PosterTable& table, const PosterLookup& lookup) {
   std::uint32_t slot = lookup.slot;
   for (;;) {
     IndexEntry entry = table.index[slot];
-    if (probes != nullptr) *probes += 1;
     if (entry == 0) return slot;
     if ((entry & ~kPositionMask) == lookup.tag &&
         table.records[(entry & kPositionMask) - 1].ID == lookup.id) {
@@ -66,26 +65,19 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
   std::uint64_t hash = hash_of(table.hash_key, id);
   PosterLookup lookup = {id, static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
                          static_cast<IndexEntry>(hash << kIndexPositionBits)};
-#if defined(__GNUC__)
   __builtin_prefetch(&table.index[lookup.slot]);
-#endif
   return lookup;
 }
 
 void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
-#if defined(__GNUC__)
   IndexEntry entry = table.index[lookup.slot];
   if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
-#else
-  (void)table;
-  (void)lookup;
-#endif
 }
 
 int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
                        const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number) {
-  std::uint32_t slot = slot_of(table, lookup, nullptr);
+  std::uint32_t slot = slot_of(table, lookup);
   IndexEntry entry = table.index[slot];
   // Identity is the exact bytes: letter case counts and a prefix is another ID.
   if (entry != 0) {
@@ -112,12 +104,6 @@ int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
   record.first_post_date = stamp;
   table.index[slot] = lookup.tag | static_cast<IndexEntry>(position + 1);
   return position + 1;
-}
-
-int index_probe_length(const PosterTable& table, const ShortText& id) {
-  int probes = 0;
-  slot_of(table, start_lookup(table, id), &probes);
-  return probes;
 }
 
 }  // namespace bdtally

@@ -85,8 +85,4 @@ int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
                        const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number);
 
-/// How many index slots a lookup of `id` looks at before it finds the poster or
-/// an empty slot: 1 when the poster stands in the slot of its hash.
-int index_probe_length(const PosterTable& table, const ShortText& id);
-
 }  // namespace bdtally

@@ -147,6 +147,22 @@ TEST(PosterTableTest, IndexFindsWhatAMapFinds) {
   }
 }
 
+// How many index slots a lookup of `id` looks at before it finds the poster or
+// an empty slot, as the index is laid out: 1 when the poster stands in the slot
+// of its hash, and one more for each slot stepped over after it.
+int index_probe_length(const PosterTable& table, const ShortText& id) {
+  const PosterLookup lookup = start_lookup(table, id);
+  constexpr IndexEntry kPosition = (IndexEntry{1} << kIndexPositionBits) - 1;
+  int probes = 1;
+  for (std::uint32_t slot = lookup.slot;; slot = (slot + 1) % kIndexSlots, ++probes) {
+    const IndexEntry entry = table.index[slot];
+    if (entry == 0) return probes;
+    if ((entry & ~kPosition) == lookup.tag && table.records[(entry & kPosition) - 1].ID == id) {
+      return probes;
+    }
+  }
+}
+
 double mean_probe_length(const std::vector<std::string>& ids, const SipKey& key) {
   OwnedPosterTable table = new_table(key);
   for (const std::string& id : ids) add(*table, id);
