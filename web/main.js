@@ -8,12 +8,12 @@ import { chosenFiles, fileName, setFiles, showOrder, sniff, watchChoices } from 
 import { drawHeatmap } from "./heatmap.js";
 import { makeModel, monthFromText, monthText, sum, usedMonths } from "./model.js";
 import { drawMonths } from "./months.js";
-import { hidePoster, redrawPoster, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
+import { hidePoster, redrawPoster, showFigures, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
 import { redrawPosters, showPosters, watchPosterTable } from "./posters.js";
 import { drawRanking, kRankedShown } from "./ranking.js";
 import { startRun } from "./run.js";
-import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, language,
-  otherLanguage, preferredLanguage, setLanguage, t } from "./strings.js";
+import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, otherLanguage,
+  preferredLanguage, setLanguage, t } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -27,6 +27,7 @@ let whole = null;  // the model of the whole log: its months and their bounds
 let model = null;  // the model shown
 let period = null;  // the months chosen ({ first, last }), or null for all
 let downloads = [];
+let pictures = null;  // how the pictures of the run shown name themselves and their files
 
 function setState(state, key, values = {}) {
   document.body.dataset.state = state;
@@ -154,7 +155,7 @@ function finish(files, result) {
   $("count").textContent = t("run.count", { count: model.messages });
   notes.push(...runNotes(files, model, result));
   showNotes();
-  showResults(files, result);
+  showResults(files);
   if (model.status === 0 && !result.unreadable) {
     setState("done", "status.done", { messages: model.messages, posters: model.posters.length,
       seconds: result.seconds.toFixed(2) });
@@ -207,9 +208,9 @@ function periodText(shown) {
     : t("picture.no-period");
 }
 
-function showResults(files, result) {
+function showResults(files) {
   $("results").hidden = false;
-  const pictures = {
+  pictures = {
     base: () => baseName(files),
     period: () => `${files.length === 1 ? files[0].name : t("picture.joined", { count: files.length })}: ` +
       periodText(model),
@@ -232,10 +233,10 @@ function showResults(files, result) {
     file: () => `${pictures.base()}-ranking`,
     choose: (item) => choosePoster(item.poster),
   });
-  showMonthsChart(pictures);
+  showMonthsChart();
   $("posters-section").hidden = model.posters.length === 0;
   showPosters(model, choosePoster);
-  showReport(files, result);
+  showReport(files);
   showRead(files);
   drawCharts();
   // The poster shown before, in the period now shown, if they wrote in it.
@@ -243,12 +244,11 @@ function showResults(files, result) {
   const again = before && model.posters.find((p) => p.id === before.id);
   if (again) choosePoster(again, { scroll: false });
   else hidePoster();
-  choosePoster.pictures = pictures;
 }
 
 function choosePoster(poster, { scroll = true } = {}) {
   const span = period ?? usedMonths(whole.monthCounts);
-  showPoster(model, poster, [...chosenFiles()], span, choosePoster.pictures);
+  showPoster(model, poster, [...chosenFiles()], span, pictures);
   if (scroll) $("poster-view").scrollIntoView({ block: "nearest" });
 }
 
@@ -261,19 +261,10 @@ function showGlance() {
     ["glance.days", model.hasPeriod ? formatNumber(model.periodDays) : "—"],
     ["glance.per-day", model.hasPeriod ? model.messagesPerDay : "—"],
   ];
-  $("glance-figures").replaceChildren(...figures.map(([key, value]) => {
-    const div = document.createElement("div");
-    div.dataset.figure = key.slice("glance.".length);
-    const dt = document.createElement("dt");
-    dt.textContent = t(key);
-    const dd = document.createElement("dd");
-    dd.textContent = value;
-    div.append(dt, dd);
-    return div;
-  }));
+  showFigures($("glance-figures"), figures);
 }
 
-function showMonthsChart(pictures) {
+function showMonthsChart() {
   const span = usedMonths(whole.monthCounts);
   $("months-section").hidden = span === null;
   if (!span) return;
@@ -347,7 +338,7 @@ function periodInput(changed) {
   setPeriod(next);
 }
 
-function showReport(files, result) {
+function showReport(files) {
   for (const url of downloads) URL.revokeObjectURL(url);
   downloads = [];
   const text = new TextDecoder("shift_jis").decode(model.report);
@@ -357,7 +348,6 @@ function showReport(files, result) {
     `${base}-report.txt`);
   link($("download-utf8"), new Blob([text], { type: "text/plain;charset=utf-8" }),
     `${base}-report-utf8.txt`);
-  void result;
 }
 
 function link(a, blob, name) {
@@ -449,7 +439,6 @@ $("whole-log").addEventListener("click", () => {
   $("from").focus();
 });
 $("report-whole").addEventListener("click", () => {
-  const whole = $("report-box").classList.toggle("whole");
-  $("report-whole").setAttribute("aria-expanded", String(whole));
+  const shownWhole = $("report-box").classList.toggle("whole");
+  $("report-whole").setAttribute("aria-expanded", String(shownWhole));
 });
-void language;

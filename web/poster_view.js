@@ -45,6 +45,21 @@ export function redrawPoster() {
   showMonthsState();
 }
 
+/// Figures as terms of `list`, each [key of its name, value], under
+/// data-figure names that its key ends in.
+export function showFigures(list, figures) {
+  list.replaceChildren(...figures.map(([key, value]) => {
+    const div = document.createElement("div");
+    div.dataset.figure = key.slice(key.indexOf(".") + 1);
+    const dt = document.createElement("dt");
+    dt.textContent = t(key);
+    const dd = document.createElement("dd");
+    dd.textContent = value;
+    div.append(dt, dd);
+    return div;
+  }));
+}
+
 function drawPoster() {
   const { model, poster, pictures } = view;
   $("poster-name").textContent = `${poster.id}${poster.hn}`;
@@ -57,15 +72,7 @@ function drawPoster() {
     ["poster.first", formatDate(poster.first, model.weekdayNames)],
     ["poster.per-day", poster.perDayText],
   ];
-  $("poster-figures").replaceChildren(...figures.map(([key, value]) => {
-    const div = document.createElement("div");
-    const dt = document.createElement("dt");
-    dt.textContent = t(key);
-    const dd = document.createElement("dd");
-    dd.textContent = value;
-    div.append(dt, dd);
-    return div;
-  }));
+  showFigures($("poster-figures"), figures);
   const cells = posterCells(model, poster.index);
   const weekdayTotals = Array.from({ length: kWeekdays }, (_, w) =>
     cells.subarray(w * kHours, (w + 1) * kHours).reduce((a, b) => a + b, 0));
