@@ -99,7 +99,7 @@ test(`${browserKind}: a drop without files leaves the report, and Stop stops fro
   await page.close();
 });
 
-test(`${browserKind}: file names are set apart and never widen the page`, async () => {
+test(`${browserKind}: names from outside are set apart, stay text and never widen the page`, async () => {
   const { page, clean } = await openPage({ width: 390 });
   const long = `${"長い名前".repeat(30)}${"x".repeat(130)}.LOG`;
   const reversed = "\u202Eevil\u202C.LOG";
@@ -120,6 +120,14 @@ test(`${browserKind}: file names are set apart and never widen the page`, async 
   assert.ok(layout.names.some((n) => n.title === long), "the whole name is in its title");
   assert.ok(layout.names.every((n) => n.buttons.every(Boolean)), "every button is on the screen");
   assert.equal(layout.markup, 0);
+  // Markup in an ID or a handle name is text too, in every view of it.
+  const markup = "Message  #    1  From:  <b>id</b> <img src=x onerror=alert(1)>\r\n" +
+    "Time: 97/05/12 14:10:00\r\nSubj: x\r\n";
+  assert.equal((await dropFiles(page, [{ name: "markup.LOG", bytes: Buffer.from(markup) }])).state, "done");
+  await page.click("#posters tbody button.poster");
+  await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+  assert.deepEqual(await page.evaluate(() => [document.querySelectorAll("main b, main img").length,
+    document.getElementById("poster-name").textContent]), [0, "<b>id</b> <img src=x onerror=alert(1)>"]);
   clean();
   await page.close();
 });
