@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
-import { byName } from "./files.js";
+import { byName, utf8Runs } from "./files.js";
 import { readRecord } from "./record.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/bdtally_core.wasm"));
@@ -121,4 +121,30 @@ test("files are ordered by name, numbers by their value", () => {
     [shuffled[i], shuffled[j]] = [shuffled[j], shuffled[i]];
   }
   assert.deepEqual(shuffled.sort(byName), plain);
+});
+
+// A log's bytes are valid UTF-8, a sequence cut short by the end of the sample
+// allowed, exactly where a strict UTF-8 decoder told to expect more reads them.
+test("UTF-8 is told as a strict decoder tells it", () => {
+  let seed = 5;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor((seed / 2147483648) * n);
+  };
+  // Bytes about the edges of UTF-8's ranges, and plain ones.
+  const kinds = [0x41, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xe3, 0xed,
+    0xee, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff];
+  let valid = 0;
+  for (let round = 0; round < 200000; ++round) {
+    const bytes = Uint8Array.from({ length: 1 + random(6) }, () => kinds[random(kinds.length)]);
+    let strict = true;
+    try {
+      new TextDecoder("utf-8", { fatal: true }).decode(bytes, { stream: true });
+    } catch {
+      strict = false;
+    }
+    valid += strict ? 1 : 0;
+    assert.equal(utf8Runs(bytes).valid, strict, `${[...bytes].map((b) => b.toString(16))}`);
+  }
+  assert.ok(valid > 1000, `only ${valid} valid samples`);
 });

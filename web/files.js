@@ -141,14 +141,16 @@ export function utf8Runs(bytes) {
     const need = b < 0x80 ? 0 : b >= 0xc2 && b <= 0xdf ? 1 : b >= 0xe0 && b <= 0xef ? 2
       : b >= 0xf0 && b <= 0xf4 ? 3 : -1;
     if (need < 0) return { valid: false, multibyte };
-    if (i + need >= bytes.length && need > 0) break;
-    for (let k = 1; k <= need; ++k) {
+    // A sequence cut short by the end is valid if the bytes it has are.
+    const present = Math.min(need, bytes.length - i - 1);
+    for (let k = 1; k <= present; ++k) {
       const c = bytes[i + k];
       // The second byte's range excludes overlong forms and surrogates.
       const low = k > 1 ? 0x80 : b === 0xe0 ? 0xa0 : b === 0xf0 ? 0x90 : 0x80;
       const high = k > 1 ? 0xbf : b === 0xed ? 0x9f : b === 0xf4 ? 0x8f : 0xbf;
       if (c < low || c > high) return { valid: false, multibyte };
     }
+    if (present < need) break;
     if (need > 0) multibyte += 1;
     i += need + 1;
   }
@@ -157,7 +159,7 @@ export function utf8Runs(bytes) {
 
 /// Whether some byte cannot stand where it does in Shift_JIS (code page 932):
 /// a lead byte without its trail byte, or a byte that is neither.
-export function hasInvalidShiftJis(bytes) {
+function hasInvalidShiftJis(bytes) {
   for (let i = 0; i < bytes.length; ++i) {
     const b = bytes[i];
     if (b < 0x80 || (b >= 0xa1 && b <= 0xdf)) continue;
@@ -174,13 +176,13 @@ export function hasInvalidShiftJis(bytes) {
 /// with characters of several bytes, which Shift_JIS cannot read there or which
 /// are too many to be a chance. Shift_JIS text is almost never valid UTF-8: its
 /// lead bytes 0x81 to 0x9F stand alone there.
-export function looksLikeUtf8(bytes) {
+function looksLikeUtf8(bytes) {
   const { valid, multibyte } = utf8Runs(bytes);
   return valid && multibyte > 0 && (multibyte >= 4 || hasInvalidShiftJis(bytes));
 }
 
 /// A name as one word for a POSIX shell, whatever it holds.
-export function shellWord(name) {
+function shellWord(name) {
   return /^[\w.,+@%/:=-]+$/.test(name) ? name : `'${name.replaceAll("'", "'\\''")}'`;
 }
 

@@ -18,7 +18,8 @@ import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, 
 const $ = (id) => document.getElementById(id);
 
 let runs = 0;  // counts every run begun or stopped, so that a late answer is known
-let current = null;  // the run going on: { token, run }
+let current = null;  // the run going on, which stop() ends
+let counted = 0;  // the messages the run going on has counted so far
 let status = { key: "status.idle", values: {} };
 let notes = [];  // [key, values, kind] of the notes shown
 let fileNotes = new Map();  // what each chosen file's first bytes told
@@ -27,6 +28,7 @@ let whole = null;  // the model of the whole log: its months and their bounds
 let model = null;  // the model shown
 let period = null;  // the months chosen ({ first, last }), or null for all
 let downloads = [];
+let monthAnchor = null;  // the month a Shift-chosen run of months starts at
 let pictures = null;  // how the pictures of the run shown name themselves and their files
 
 function setState(state, key, values = {}) {
@@ -66,7 +68,7 @@ function take(chosen, folders) {
 
 function stopCurrent() {
   runs += 1;
-  current?.run.stop();
+  current?.stop();
   current = null;
 }
 
@@ -91,6 +93,7 @@ async function begin({ newFiles }) {
   }
   $("progress").max = Math.max(files.reduce((total, f) => total + f.size, 0), 1);
   $("progress").value = 0;
+  counted = 0;
   $("count").textContent = "";
   notes = [...folderNotes];
   showNotes();
@@ -103,8 +106,8 @@ async function begin({ newFiles }) {
   } else {
     setState("running", "status.reading-many", { count: files.length });
   }
-  current = { token, run: { stop() {} } };
   // What each file's first bytes tell, before the run; Stop already stops.
+  current = { stop() {} };
   const told = await Promise.all(files.map((file) => fileNotes.get(file) ?? sniff(file)));
   if (token !== runs) return;
   files.forEach((file, i) => fileNotes.set(file, told[i]));
@@ -113,9 +116,10 @@ async function begin({ newFiles }) {
   const run = startRun(files, { period, poster: -1 }, (progress) => {
     if (token !== runs) return;
     $("progress").value = progress.bytesRead;
-    $("count").textContent = t("run.count", { count: progress.messages });
+    counted = progress.messages;
+    $("count").textContent = t("run.count", { count: counted });
   });
-  current = { token, run };
+  current = run;
   const result = await run.result;
   if (token !== runs) return;
   current = null;
@@ -130,7 +134,7 @@ function stop() {
   // What was shown belongs to another run: none stands for this one.
   $("results").hidden = true;
   hidePoster();
-  setState("stopped", "status.stopped", { count: $("count").textContent || t("run.count", { count: 0 }) });
+  setState("stopped", "status.stopped", { count: counted });
   $("status").focus();
 }
 
@@ -287,11 +291,11 @@ function showMonthsChart() {
 // period chosen to it.
 function chooseMonth(month, extend) {
   if (extend && period) {
-    const anchor = chooseMonth.anchor ?? period.first;
+    const anchor = monthAnchor ?? period.first;
     setPeriod({ first: Math.min(anchor, month), last: Math.max(anchor, month) });
     return;
   }
-  chooseMonth.anchor = month;
+  monthAnchor = month;
   setPeriod({ first: month, last: month });
 }
 
@@ -334,7 +338,7 @@ function periodInput(changed) {
   }
   const next = { first: first ?? span.first, last: last ?? span.last };
   if (period && next.first === period.first && next.last === period.last) return;
-  chooseMonth.anchor = next.first;
+  monthAnchor = next.first;
   setPeriod(next);
 }
 
@@ -398,9 +402,6 @@ function render() {
     redrawPosters();
     redrawPoster();
     showRead([...chosenFiles()]);
-    if (current === null && document.body.dataset.state === "done") {
-      setState("done", status.key, status.values);
-    }
   }
 }
 

@@ -19,7 +19,7 @@ function date(fields, at = 0) {
 
 export const kWeekdays = 7;
 export const kHours = 24;
-export const kCells = kWeekdays * kHours;
+const kCells = kWeekdays * kHours;
 
 export function makeModel(record) {
   const r = record;
@@ -89,7 +89,7 @@ export function posterCells(model, index) {
 }
 
 /// Month `m` of the core's count as year and month.
-export function monthOf(model, m) {
+function monthOf(model, m) {
   return { year: model.firstYear + Math.floor(m / 12), month: (m % 12) + 1 };
 }
 

@@ -3,7 +3,7 @@
 import { formatDate, formatNumber, language, t } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
-export const kRowsPerPage = 25;
+const kRowsPerPage = 25;
 
 // The columns: the key of their heading, how a row is sorted by them, and the
 // text of a row's cell.

@@ -25,7 +25,7 @@ const kTexts = {
     "status.reading-many": "{count} 個のファイルを読んでいます…",
     "status.reading-period": "{from}～{to} の書き込みを読んでいます…",
     "status.done": "完了：{messages} 件、{posters} 人。{seconds} 秒で読みました。",
-    "status.stopped": "{count} まで読んで中止しました。集計結果はありません。",
+    "status.stopped": "{count} 件まで読んで中止しました。集計結果はありません。",
     "status.failed": "集計できませんでした：{reason}",
     "status.read-error": "読み込みエラー：最後まで読めないファイルがありました。集計は読めた分だけです。",
     "status.folder": "フォルダーはログとして読めません。",
@@ -170,7 +170,8 @@ const kTexts = {
     "status.reading-many": "Reading {count} files…",
     "status.reading-period": "Reading the messages of {from} to {to}…",
     "status.done": "Done: {messages} messages by {posters} posters, read in {seconds} s.",
-    "status.stopped": "Stopped after {count}; no report was made.",
+    "status.stopped": { one: "Stopped after {count} message; no report was made.",
+      other: "Stopped after {count} messages; no report was made." },
     "status.failed": "The run failed: {reason}",
     "status.read-error": "Read error: a file could not be read to its end; the report counts what was read.",
     "status.folder": "A folder cannot be read as a log.",
@@ -301,8 +302,6 @@ const kEnglishShortWeekdays = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 
 let current = "en";
 
-export const kLanguages = Object.keys(kTexts);
-export const kStrings = kTexts;
 
 /// Japanese when the browser puts it before English, else English.
 export function preferredLanguage(languages = []) {

@@ -5,8 +5,8 @@ const kSvg = "http://www.w3.org/2000/svg";
 
 /// Chart text is never drawn smaller than this, in CSS pixels.
 export const kTextPx = 12;
-export const kFont = "system-ui, 'Noto Sans CJK JP', 'IPAGothic', 'Hiragino Sans', 'Meiryo', sans-serif";
-export const kInk = "#1d1d1f";
+const kFont = "system-ui, 'Noto Sans CJK JP', 'IPAGothic', 'Hiragino Sans', 'Meiryo', sans-serif";
+const kInk = "#1d1d1f";
 export const kMuted = "#5f6368";
 export const kLine = "#d0d3d8";
 export const kNewColour = "#0072B2";
@@ -134,7 +134,7 @@ function svgBlob(svg) {
 }
 
 /// The picture as PNG, at twice the size of its SVG.
-export async function pngBlob(svg) {
+async function pngBlob(svg) {
   const width = Number(svg.getAttribute("width"));
   const height = Number(svg.getAttribute("height"));
   const url = URL.createObjectURL(svgBlob(svg));

@@ -116,7 +116,7 @@ struct PageRun {
   std::string scratch;  // where a figure's text is written first
   TextOut figure_out;
   std::int32_t restart_files[kRestartsKept];
-  std::int32_t constants[8];
+  std::int32_t constants[2];  // the first year, the poster capacity
   std::int32_t summary[2];  // has a period, its days
   std::int32_t period_dates[2][4];
   std::int32_t request[4];
