@@ -146,6 +146,34 @@ test(`${browserKind}: each chart is a picture to save, in SVG and in PNG at twic
   await page.close();
 });
 
+// Sorting by a column puts its values in order, the most first, and posters
+// with the same value in the order of the ranking; a second choice turns it.
+test(`${browserKind}: the table of posters sorts by each of its columns`, async () => {
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, sampleLog)).state, "done");
+  const rows = () => page.$$eval("#posters tbody tr", (trs) => trs.map((tr) =>
+    [...tr.children].map((td) => td.textContent)));
+  const number = (text) => Number(text.replace(/,/g, ""));
+  for (const column of [4, 5, 6, 7, 9, 10]) {
+    for (const way of ["descending", "ascending"]) {
+      await page.click(`#posters th:nth-child(${column}) button`);
+      assert.equal(await page.$eval(`#posters th:nth-child(${column})`, (th) => th.getAttribute("aria-sort")), way);
+      const shown = await rows();
+      assert.equal(shown.length, 25);
+      for (let i = 1; i < shown.length; ++i) {
+        const [before, after] = [number(shown[i - 1][column - 1]), number(shown[i][column - 1])];
+        assert.ok(way === "descending" ? before >= after : before <= after, `column ${column}, row ${i}`);
+        // Whole counts that are equal keep the ranking's order.
+        if (before === after && column !== 7 && column !== 10) {
+          assert.ok(number(shown[i - 1][0]) < number(shown[i][0]), `column ${column}, row ${i}`);
+        }
+      }
+    }
+  }
+  clean();
+  await page.close();
+});
+
 // Ten thousand posters: the table of them all sorts and filters at once, and
 // the page stays a few screens tall and as wide as a phone.
 test(`${browserKind}: the page holds at 320 and 390 px and with ten thousand posters`, async () => {
