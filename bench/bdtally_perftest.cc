@@ -99,7 +99,7 @@ void BM_PosterLookups(benchmark::State& state) {
     for (const bdtally::MessageHeader& header : headers) {
       bdtally::PosterLookup lookup = bdtally::start_lookup(*table, header.ID);
       benchmark::DoNotOptimize(bdtally::find_or_add_poster(
-          *table, lookup, header.HN, header.is_reply, day.stamp, day.day_number));
+          *table, header.ID, lookup, header.HN, header.is_reply, day.stamp, day.day_number));
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * headers.size()));

@@ -13,11 +13,13 @@ struct HeldMessage {
   PosterLookup lookup;
 };
 
-/// Gives the messages one by one, in the order of the log. A message is given
-/// once the two headers after it have been read: its index entry, asked for
-/// when its header was read, and then its poster's record, asked for when the
-/// next one was, have arrived by then, and reading went on meanwhile instead of
-/// waiting for memory.
+/// Gives the messages one by one, in the order of the log. The headers are read
+/// sixteen at a time: each read asks for its poster's index entry, and once the
+/// sixteen are read, their entries have come and each asks for the record its
+/// entry names. At least eight messages are still held when that happens, so the
+/// records have arrived by the time their messages are given, and the reading
+/// went on meanwhile instead of waiting for memory. A record asked for in vain
+/// (a new poster, or another poster's entry in the slot) costs only the ask.
 class LookAhead {
  public:
   LookAhead(HeaderReader& log, const PosterTable& table) : log_(log), table_(table) {}
@@ -31,32 +33,39 @@ class LookAhead {
     // every store the reading makes.
     unsigned first = first_;
     unsigned count = count_;
-    bool more = more_;
     if (oldest_taken_) {
       first = (first + 1) % kSlots;
       --count;
     }
-    while (more && count < kHeld) {
-      HeldMessage& message = held_[(first + count) % kSlots];
-      more = log_.next_message_header(message.header);
-      if (more) {
+    if (more_ && count <= kRefillAt) {
+      unsigned read = count;
+      bool more = true;
+      while (read < kHeld) {
+        HeldMessage& message = held_[(first + read) % kSlots];
+        more = log_.next_message_header(message.header);
+        if (!more) break;
         message.lookup = start_lookup(table_, message.header.ID);
-        if (count > 0) fetch_record(table_, held_[(first + count - 1) % kSlots].lookup);
-        ++count;
+        ++read;
       }
+      for (unsigned i = count; i < read; ++i) {
+        fetch_record(table_, held_[(first + i) % kSlots].lookup);
+      }
+      count = read;
+      more_ = more;
     }
     first_ = first;
     count_ = count;
-    more_ = more;
     oldest_taken_ = count > 0;
     return oldest_taken_ ? &held_[first] : nullptr;
   }
 
  private:
-  // The message given and the two read after it; their slots go round a ring
-  // whose size is a power of two, so that the step round is a mask.
-  static constexpr unsigned kHeld = 3;
-  static constexpr unsigned kSlots = 4;
+  // Up to 24 messages held, read again when no more than 8 are; their slots go
+  // round a ring whose size is a power of two, so that the step round is a mask.
+  static constexpr unsigned kHeld = 24;
+  static constexpr unsigned kRefillAt = 8;
+  static constexpr unsigned kSlots = 32;
+  static_assert(kHeld <= kSlots && kRefillAt < kHeld, "the ring holds every message read");
 
   HeaderReader& log_;
   const PosterTable& table_;

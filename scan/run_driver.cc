@@ -44,7 +44,7 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
-  int poster_number = find_or_add_poster(table, message.lookup, header.HN,
+  int poster_number = find_or_add_poster(table, header.ID, message.lookup, header.HN,
                                          header.is_reply, day.stamp, day.day_number);
   record_milestone(tally, header.message_number, day.stamp, day.day_number,
                    poster_number);

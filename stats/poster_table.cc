@@ -21,13 +21,14 @@ std::uint64_t hash_of(const SipKey& key, const ShortText& id) {
 }
 
 // The slot that holds the ID, or the empty slot where it would go.
-std::uint32_t slot_of(const PosterTable& table, const PosterLookup& lookup) {
+std::uint32_t slot_of(const PosterTable& table, const ShortText& id,
+                      const PosterLookup& lookup) {
   std::uint32_t slot = lookup.slot;
   for (;;) {
     IndexEntry entry = table.index[slot];
     if (entry == 0) return slot;
     if ((entry & ~kPositionMask) == lookup.tag &&
-        table.records[(entry & kPositionMask) - 1].ID == lookup.id) {
+        table.records[(entry & kPositionMask) - 1].ID == id) {
       return slot;
     }
     slot = (slot + 1) & kSlotMask;
@@ -63,7 +64,7 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
   // The slot from the top bits of the hash, the entry's tag from the bottom
   // ones: the two never overlap.
   std::uint64_t hash = hash_of(table.hash_key, id);
-  PosterLookup lookup = {id, static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
+  PosterLookup lookup = {static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
                          static_cast<IndexEntry>(hash << kIndexPositionBits)};
   __builtin_prefetch(&table.index[lookup.slot]);
   return lookup;
@@ -74,10 +75,10 @@ void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
   if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
 }
 
-int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
+int find_or_add_poster(PosterTable& table, const ShortText& id, const PosterLookup& lookup,
                        const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number) {
-  std::uint32_t slot = slot_of(table, lookup);
+  std::uint32_t slot = slot_of(table, id, lookup);
   IndexEntry entry = table.index[slot];
   // Identity is the exact bytes: letter case counts and a prefix is another ID.
   if (entry != 0) {
@@ -96,7 +97,7 @@ int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
 
   int position = table.poster_count++;
   PosterRecord& record = table.records[position];
-  record.ID = lookup.id;
+  record.ID = id;
   record.HN = hn;
   record.post_count = 1;
   record.reply_count = is_reply ? 1 : 0;

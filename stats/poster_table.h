@@ -70,18 +70,19 @@ void clear_poster_table(PosterTable& table);
 /// start_lookup hashes the ID and asks for its index entry, fetch_record a little
 /// later for the record that entry names, and find_or_add_poster, later still,
 /// finds both at hand instead of waiting for them.
+/// The lookup holds no copy of the ID, which stays in the caller's header: eight
+/// bytes that travel in one register.
 struct PosterLookup {
-  ShortText id;
   std::uint32_t slot;  // where the search of the index starts
   IndexEntry tag;      // the bits of the hash that an entry of this ID carries
 };
 PosterLookup start_lookup(const PosterTable& table, const ShortText& id);
 void fetch_record(const PosterTable& table, const PosterLookup& lookup);
 
-/// Counts a message for the poster with the looked-up `ID`, adding the poster
-/// if new. Gives the poster_number (1..10,000), or 0 when the `ID` is new and the
-/// table full: then nothing changes. `hn` is kept for a new poster.
-int find_or_add_poster(PosterTable& table, const PosterLookup& lookup,
+/// Counts a message for the poster `id`, looked up by `lookup`, adding the
+/// poster if new. Gives the poster_number (1..10,000), or 0 when the `ID` is new
+/// and the table full: then nothing changes. `hn` is kept for a new poster.
+int find_or_add_poster(PosterTable& table, const ShortText& id, const PosterLookup& lookup,
                        const ShortText& hn, bool is_reply, const DateStamp& stamp,
                        DayNumber day_number);
 

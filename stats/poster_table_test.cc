@@ -31,7 +31,8 @@ MessageDay day_of(int yy, int month, int day) {
 
 int add(PosterTable& table, std::string_view id, bool is_reply = false,
         MessageDay day = day_of(97, 5, 12), std::string_view hn = " hn") {
-  return find_or_add_poster(table, start_lookup(table, short_text(id)), short_text(hn),
+  const ShortText text = short_text(id);
+  return find_or_add_poster(table, text, start_lookup(table, text), short_text(hn),
                             is_reply, day.stamp, day.day_number);
 }
 
