@@ -55,6 +55,22 @@ void take_message(const HeldMessage& message, DateCache& dates, PosterTable& tab
   }
 }
 
+// Takes the next messages of the log, a few thousand at most; false once it has
+// ended. A WebAssembly engine first runs the code it compiled quickly and puts
+// its optimised code in place only when a function is entered anew, so the loop
+// over the messages is a function of its own, entered again and again: one
+// loop over the whole log would run the quick code to its end.
+[[gnu::noinline]] bool take_messages(LookAhead& messages, DateCache& dates, Run& run,
+                                     ProgressLines& progress) {
+  constexpr int kMessagesPerCall = 4096;
+  for (int taken = 0; taken < kMessagesPerCall; ++taken) {
+    const HeldMessage* message = messages.next();
+    if (message == nullptr) return false;
+    take_message(*message, dates, *run.table, run.tally, run.picture, progress);
+  }
+  return true;
+}
+
 // Outputs collected in strings, or written to files.
 template <typename Output>
 void start_run_on(Run& run, Output progress, Output report) {
@@ -106,8 +122,7 @@ void tally_and_report(Run& run) {
   progress.scanning();
   LookAhead messages(run.log, *run.table);
   DateCache dates;
-  while (const HeldMessage* message = messages.next()) {
-    take_message(*message, dates, *run.table, run.tally, run.picture, progress);
+  while (take_messages(messages, dates, run, progress)) {
   }
   build_rank_order(*run.table, run.order);
   progress.writing();
