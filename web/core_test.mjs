@@ -12,19 +12,33 @@ import { readRecord } from "./record.js";
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/bdtally_core.wasm"));
 const kBlock = 64 * 1024;
 
+const kStillBeingRead = -2;
+
 // A run of the core over `files` (Uint8Arrays), each read `chunk(file, at,
-// capacity)` bytes at a time, as a slice of it ends.
+// capacity)` bytes at a time, as a slice of it ends, or told to wait when that
+// is kStillBeingRead: each such answer must be followed by one wait for the
+// same file before the next read.
 function runCore(files, chunk = (file, at, capacity) => capacity) {
   let memory;
   const offsets = files.map(() => 0);
+  let waitingFor = -1;
   const imports = {
     bdtally: {
       read_file(file, into, capacity) {
+        assert.equal(waitingFor, -1, "a read before the wait it was told to make");
         const at = offsets[file];
+        if (chunk(file, at, capacity) === kStillBeingRead) {
+          waitingFor = file;
+          return kStillBeingRead;
+        }
         const count = Math.min(files[file].length - at, Math.max(1, chunk(file, at, capacity)), capacity);
         new Uint8Array(memory.buffer, into, count).set(files[file].subarray(at, at + count));
         offsets[file] = at + count;
         return count;
+      },
+      wait_for_file(file) {
+        assert.equal(file, waitingFor, "a wait for another file than the one being read");
+        waitingFor = -1;
       },
       messages_counted() {},
     },
@@ -86,10 +100,12 @@ test("files are joined each up to its first 0x1A, wherever the reads and blocks 
     const prefixes = files.map((f) => (f.indexOf(0x1a) < 0 ? f : f.subarray(0, f.indexOf(0x1a))));
     const joined = new Uint8Array(Buffer.concat(prefixes));
     const expected = runCore([joined]);
-    // Reads that end anywhere: a byte, a few, a block, or the edge of a slice.
+    // Reads that end anywhere: a byte, a few, a block, or the edge of a slice;
+    // and in every other round, some bytes that are still being read.
     const slice = [1, 7, 4096, kBlock - 1, kBlock, kBlock + 1, 1 << 20][random(7)];
-    const got = runCore(files, (file, at, capacity) => (random(3) === 0 ? 1 + random(capacity)
-      : slice - (at % slice)));
+    const waits = round % 2 === 1;
+    const got = runCore(files, (file, at, capacity) => (waits && random(4) === 0 ? kStillBeingRead
+      : random(3) === 0 ? 1 + random(capacity) : slice - (at % slice)));
     assert.deepEqual(Buffer.from(got.report), Buffer.from(expected.report), `round ${round}`);
     assert.deepEqual([...got.data_bytes], prefixes.map((p) => p.length), `round ${round}`);
     assert.deepEqual([...got.end_marks], files.map((f) => (f.includes(0x1a) ? 1 : 0)), `round ${round}`);

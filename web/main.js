@@ -156,6 +156,7 @@ function finish(files, result) {
   document.body.dataset.memoryStart = result.memoryBefore;
   document.body.dataset.memoryEnd = result.memoryAfter;
   document.body.dataset.runSeconds = result.seconds;
+  document.body.dataset.reading = result.reading;
   $("count").textContent = t("run.count", { count: model.messages });
   notes.push(...runNotes(files, model, result));
   showNotes();

@@ -25,9 +25,15 @@
 // What the page gives the core (module "bdtally").
 extern "C" {
 /// Copies up to `capacity` further bytes of file `file` to `into`; gives how
-/// many, 0 at the file's end, or -1 when the file cannot be read.
+/// many, 0 at the file's end, -1 when the file cannot be read, or -2 when they
+/// are still being read: then wait_for_file comes back once they are there.
 __attribute__((import_module("bdtally"), import_name("read_file"))) std::int32_t
 page_read_file(std::int32_t file, char* into, std::int32_t capacity);
+/// Waits for the further bytes of file `file` that read_file gave -2 for. The
+/// page reads the files ahead in a worker of its own where the browser lets
+/// the core wait for them, and this is where the core waits.
+__attribute__((import_module("bdtally"), import_name("wait_for_file"))) void
+page_wait_for_file(std::int32_t file);
 /// Told before every block: the messages counted so far.
 __attribute__((import_module("bdtally"), import_name("messages_counted"))) void
 page_messages_counted(double messages);
@@ -40,6 +46,8 @@ namespace {
 // a few KiB, and a row for each of at most 10,000 posters of at most 30 bytes
 // of ID, 30 of HN and 19 digits for each count.
 constexpr std::size_t kMostReportBytes = 2 * 1024 * 1024;
+// What read_file gives for bytes that are still being read.
+constexpr std::int32_t kStillBeingRead = -2;
 // The files a run reads, as many as anyone would choose at once.
 constexpr int kMostFiles = 4096;
 // The longest fixed-point text of a ranking row: 19 digits of posts per day,
@@ -136,6 +144,10 @@ std::string_view next_joined_block(void*, char* buffer, bool& failed) {
   while (used < kBlockBytes && page.file < page.files) {
     std::int32_t got = page_read_file(page.file, buffer + used,
                                       static_cast<std::int32_t>(kBlockBytes - used));
+    if (got == kStillBeingRead) {
+      page_wait_for_file(page.file);
+      continue;
+    }
     if (got < 0) {
       failed = true;
       break;

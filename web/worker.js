@@ -2,50 +2,207 @@
 // block at a time, straight from the files, and hands back the core's result
 // record. A run is one message in and one message out, with progress messages
 // between them; the page stops a run by ending the worker.
+//
+// The same script is the run's reader where the browser lets WebAssembly wait
+// for a promise: a second worker that reads the slices the run asks for while
+// the core works, so that reading and counting overlap. The page passes the
+// asks and the slices between the two (a slice is handed over, not copied): a
+// channel of their own is much slower in Firefox. Elsewhere the run reads each
+// slice itself, in turn.
 import { readRecord, recordBuffers } from "./record.js";
 
 // The files are read in slices of this size and handed on a block at a time:
-// the memory taken does not grow with the files. Each slice read costs some
-// milliseconds of its own, so they are large (1 MiB slices read the benchmark
-// log in 0.62 s, 16 MiB ones in 0.24 s).
+// the memory taken does not grow with the files. Each slice read in turn costs
+// some milliseconds of its own, so they are large (1 MiB slices read the
+// benchmark log in 0.62 s, 16 MiB ones in 0.24 s); a reader's stream has no
+// such cost, and its smaller slices keep fewer bytes in hand.
 const kSliceBytes = 16 << 20;
+const kStreamSliceBytes = 4 << 20;
+// Slices asked for beyond the one the core reads, when a reader reads ahead.
+const kSlicesAhead = 2;
 const kProgressEveryMs = 50;
+// What the core's read_file gives for bytes that are still being read.
+const kStillBeingRead = -2;
 
-self.onmessage = (event) => {
+// Where the slices a reader has read go, in the run.
+let takeSlice = null;
+
+self.onmessage = async (event) => {
+  if (event.data.kind === "slice") {
+    takeSlice(event.data);
+    return;
+  }
+  if (event.data.kind === "read") {
+    readSlices(event.data.files);
+    return;
+  }
   let result;
   try {
-    result = run(event.data);
+    result = await run(event.data);
   } catch (error) {
     result = { kind: "error", reason: String((error && error.message) || error) };
   }
   self.postMessage(result, result.record ? recordBuffers(result.record) : []);
 };
 
-// `request`: the months the run is kept to ({ first, last } or null) and the
-// poster whose months are counted (an index, or -1).
-function run({ module, files, request }) {
-  let memory = null;
+// A slice is { bytes, size }, its bytes the first `size` of an ArrayBuffer, or
+// { why } when it cannot be read.
+const cannotRead = (error) => ({ why: error.name || String(error) });
+
+// The reader's part: every slice asked for, read in the order asked and handed
+// over as soon as it is read. The file is read as a stream into buffers that
+// the run gives back once it is done with them, so that reading a log of any
+// size leaves no garbage behind: a slice read as a new buffer every time is
+// let go only at the next collection, which in Firefox comes many slices late.
+function readSlices(files) {
+  const asks = [];
+  const spare = [];
+  let stream = null;  // { file, at, reader }: the stream being read, and where
+  let busy = false;
+  async function readAsked() {
+    busy = true;
+    while (asks.length > 0) {
+      const { file, start } = asks.shift();
+      const size = Math.min(kStreamSliceBytes, files[file].size - start);
+      let buffer = spare.pop() ?? new ArrayBuffer(kStreamSliceBytes);
+      try {
+        if (stream?.file !== file || stream.at !== start) {
+          stream?.reader.cancel().catch(() => {});
+          stream = { file, at: start, reader: files[file].slice(start).stream().getReader({ mode: "byob" }) };
+        }
+        let filled = 0;
+        while (filled < size) {
+          const { done, value } = await stream.reader.read(new Uint8Array(buffer, filled, size - filled));
+          if (value) buffer = value.buffer;
+          // A file that ends before its size was cut short after it was
+          // chosen: it is not read to its end.
+          if (done) throw new DOMException("the file ended early", "NotReadableError");
+          filled += value.length;
+        }
+        stream.at += filled;
+        self.postMessage({ kind: "slice", file, start, bytes: buffer, size: filled }, [buffer]);
+      } catch (error) {
+        stream = null;
+        self.postMessage({ kind: "slice", file, start, ...cannotRead(error) });
+      }
+    }
+    busy = false;
+  }
+  self.onmessage = ({ data }) => {
+    if (data.kind === "spare") spare.push(data.bytes);
+    else asks.push(data);
+    if (!busy) readAsked();
+  };
+}
+
+// Slices read in turn by the run itself, when it asks for them.
+function slicesInTurn(files) {
   const reader = new FileReaderSync();
+  return {
+    take(file, start) {
+      const blob = files[file];
+      try {
+        const bytes = reader.readAsArrayBuffer(blob.slice(start, Math.min(blob.size, start + kSliceBytes)));
+        return { bytes, size: bytes.byteLength };
+      } catch (error) {
+        return cannotRead(error);
+      }
+    },
+    arrival: () => Promise.resolve(),
+    done() {},
+  };
+}
+
+// Slices read ahead by the run's reader: the one asked for and the next
+// kSlicesAhead of the files joined, so that the reader has always read on
+// while the core counts. `take` gives a slice that has come, or null while it
+// is still being read, `arrival` the moment it comes, and `done` gives a
+// slice's buffer back to be read into again.
+function slicesAhead(files) {
+  const asked = new Map();  // `${file}:${start}` -> { file, start, slice (null until it comes) }
+  let waiting = null;  // { key, done } while the core waits for a slice
+  takeSlice = (data) => {
+    const key = `${data.file}:${data.start}`;
+    const entry = asked.get(key);
+    if (!entry) return;
+    entry.slice = data;
+    if (waiting?.key === key) {
+      waiting.done();
+      waiting = null;
+    }
+  };
+  const ask = (file, start) => {
+    const key = `${file}:${start}`;
+    if (!asked.has(key)) {
+      asked.set(key, { file, start, slice: null });
+      self.postMessage({ kind: "ask", file, start });
+    }
+  };
+  // The slice after the one of `file` at `start`, in the files joined.
+  const after = (file, start) => {
+    start += kStreamSliceBytes;
+    while (file < files.length && start >= files[file].size) {
+      file += 1;
+      start = 0;
+    }
+    return { file, start };
+  };
+  return {
+    take(file, start) {
+      ask(file, start);
+      let next = { file, start };
+      for (let i = 0; i < kSlicesAhead; ++i) {
+        next = after(next.file, next.start);
+        if (next.file < files.length) ask(next.file, next.start);
+      }
+      // Slices before this one are never read again: an end mark made the
+      // core leave their file early.
+      for (const [key, entry] of asked) {
+        if (entry.file < file || (entry.file === file && entry.start < start)) asked.delete(key);
+      }
+      const entry = asked.get(`${file}:${start}`);
+      if (entry.slice === null) return null;
+      asked.delete(`${file}:${start}`);
+      return entry.slice;
+    },
+    arrival(file, start) {
+      const key = `${file}:${start}`;
+      if (asked.get(key)?.slice !== null) return Promise.resolve();
+      return new Promise((done) => { waiting = { key, done }; });
+    },
+    done(bytes) {
+      self.postMessage({ kind: "spare", bytes }, [bytes]);
+    },
+  };
+}
+
+// `request`: the months the run is kept to ({ first, last } or null) and the
+// poster whose months are counted (an index, or -1). `readAhead`: the run has a
+// reader that reads ahead.
+async function run({ module, files, request, readAhead }) {
+  let memory = null;
+  const slices = readAhead ? slicesAhead(files) : slicesInTurn(files);
   const offsets = files.map(() => 0);
-  let slice = { file: -1, start: 0, bytes: new Uint8Array(0) };
+  let slice = null;
   let bytesRead = 0;
   let lastProgress = 0;
   let unreadable = null;
 
-  // The next bytes of a file, from the slice in hand or a new one.
+  // The next bytes of a file, from the slice in hand or the next one.
   function readFile(file, into, capacity) {
     const blob = files[file];
     const at = offsets[file];
     if (at >= blob.size) return 0;
-    if (slice.file !== file || at < slice.start || at >= slice.start + slice.bytes.length) {
-      try {
-        const end = Math.min(blob.size, at + kSliceBytes);
-        slice = { file, start: at, bytes: new Uint8Array(reader.readAsArrayBuffer(blob.slice(at, end))) };
-      } catch (error) {
-        unreadable = { file, why: error.name || String(error) };
+    if (slice?.file !== file || at < slice.start || at >= slice.start + slice.bytes.length) {
+      const next = slices.take(file, at);
+      if (next === null) return kStillBeingRead;
+      if (next.why) {
+        unreadable = { file, why: next.why };
         return -1;
       }
-      if (slice.bytes.length === 0) return 0;
+      if (slice) slices.done(slice.bytes.buffer);
+      slice = { file, start: at, bytes: new Uint8Array(next.bytes, 0, next.size) };
+      if (next.size === 0) return 0;
     }
     const from = at - slice.start;
     const count = Math.min(capacity, slice.bytes.length - from);
@@ -81,8 +238,13 @@ function run({ module, files, request }) {
     fd_seek: () => kNoSuchCall,
     fd_write: () => kNoSuchCall,
   };
+  const waitForFile = (file) => slices.arrival(file, offsets[file]);
   const instance = new WebAssembly.Instance(module, {
-    bdtally: { read_file: readFile, messages_counted: messagesCounted },
+    bdtally: {
+      read_file: readFile,
+      wait_for_file: readAhead ? new WebAssembly.Suspending(waitForFile) : waitForFile,
+      messages_counted: messagesCounted,
+    },
     wasi_snapshot_preview1: system,
   });
   const core = instance.exports;
@@ -95,7 +257,7 @@ function run({ module, files, request }) {
   }
   const memoryBefore = memory.buffer.byteLength;
   const started = performance.now();
-  core.bdtally_run();
+  await (readAhead ? WebAssembly.promising(core.bdtally_run) : core.bdtally_run)();
   const seconds = (performance.now() - started) / 1000;
   const record = readRecord(memory, core.bdtally_result());
   return {
@@ -106,5 +268,6 @@ function run({ module, files, request }) {
     bytesRead,
     memoryBefore,
     memoryAfter: memory.buffer.byteLength,
+    reading: readAhead ? "ahead" : "in turn",
   };
 }

@@ -1,7 +1,8 @@
 // A log of more than 1 GB streams through the page in the core's fixed memory,
-// with progress to its end, and Stop stops it at once.
+// with progress to its end, Stop stops it at once, and a log cut short while it
+// is read is not taken for whole.
 import assert from "node:assert/strict";
-import { closeSync, openSync, readFileSync, rmSync, writeSync } from "node:fs";
+import { closeSync, openSync, readFileSync, rmSync, truncateSync, writeSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { browserKind, choose, endOfRun, expectRun, kEnded, openPage, sampleLog, scratch } from "./helpers.mjs";
@@ -21,7 +22,7 @@ function bigLog() {
   return { path, messages: copies * 64 * 300 };
 }
 
-test(`${browserKind}: a log of 1 GB streams through in fixed memory, with progress to its end, and Stop stops`,
+test(`${browserKind}: a log of 1 GB streams through in fixed memory, with progress to its end, Stop stops, and a cut is told`,
   async () => {
     const { page, clean } = await openPage();
     assert.equal((await choose(page, sampleLog)).state, "done");
@@ -54,6 +55,15 @@ test(`${browserKind}: a log of 1 GB streams through in fixed memory, with progre
     assert.deepEqual(after, small, "the core's memory is the same for 1 GB as for the sample");
     assert.equal(after[0], after[1]);
     assert.ok(after[1] <= kMostCoreBytes, `the core took ${after[1]} bytes`);
+    // A file cut short while it is read is not read to its end, and the page
+    // says so instead of counting what there was as the whole.
+    await expectRun(page);
+    await (await page.$("#files")).uploadFile(big.path);
+    await page.waitForFunction(() => document.getElementById("progress").value > 0, { timeout: 60000 });
+    truncateSync(big.path, 1 << 20);
+    const cut = await endOfRun(page);
+    assert.equal(cut.state, "failed", cut.status);
+    assert.ok(cut.notes.some((note) => note.kind === "unreadable"), JSON.stringify(cut.notes));
     rmSync(big.path);
     clean();
     await page.close();

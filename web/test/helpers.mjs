@@ -57,14 +57,16 @@ after(async () => {
 
 /// A page in `language` (the browser's first preference), at `width` CSS px,
 /// with every console message, uncaught error and request of its own kept, to
-/// be checked by `clean`.
+/// be checked by `clean`; without WebAssembly's promise integration, as older
+/// browsers have it, when `promiseIntegration` is false.
 export async function openPage({ language = "en", width = 1280, height = 900,
-  url = pathToFileURL(pagePath).href } = {}) {
+  url = pathToFileURL(pagePath).href, promiseIntegration = true } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height });
-  await page.evaluateOnNewDocument((preferred) => {
+  await page.evaluateOnNewDocument((preferred, integration) => {
     Object.defineProperty(navigator, "languages", { get: () => [preferred] });
-  }, language === "ja" ? "ja-JP" : "en-GB");
+    if (!integration) delete WebAssembly.Suspending;
+  }, language === "ja" ? "ja-JP" : "en-GB", promiseIntegration);
   const problems = [];
   page.on("console", (message) => problems.push(`console ${message.type()}: ${message.text()}`));
   page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));

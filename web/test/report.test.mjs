@@ -22,27 +22,36 @@ function caseLog(dir, name) {
   return out;
 }
 
+// Every end-to-end case that reads one log, through the page: its Shift_JIS
+// download is the tool's standard output. Gives how the page read the logs.
+async function everyCaseThroughThePage(page) {
+  let tried = 0;
+  const readings = new Set();
+  for (const name of readdirSync(casesDir).sort()) {
+    const dir = join(casesDir, name);
+    const args = readFileSync(join(dir, "args"), "utf8").split("\n").filter(Boolean);
+    if (args.length === 0 || ["linux_only", "stdout_to", "pipeline"].some((f) => existsSync(join(dir, f)))) {
+      continue;
+    }
+    const log = caseLog(dir, args[0]);
+    if (!existsSync(log) || !statSync(log).isFile()) continue;
+    const run = await choose(page, log);
+    const status = Number(readFileSync(join(dir, "status"), "utf8"));
+    assert.equal(run.state, status === 0 ? "done" : "failed", `${name}: ${run.status}`);
+    assert.ok(readFileSync(join(dir, "stdout")).equals(await downloaded(page, "#download-sjis")),
+      `${name}: the Shift_JIS download differs from the tool's standard output`);
+    readings.add(await page.evaluate(() => document.body.dataset.reading));
+    tried += 1;
+  }
+  assert.ok(tried >= 10, `only ${tried} cases read one log`);
+  return [...readings];
+}
+
 for (const language of kLanguages) {
   test(`${browserKind}, ${language}: every end-to-end case that reads one log gives the tool's standard output`,
     async () => {
       const { page, clean } = await openPage({ language });
-      let tried = 0;
-      for (const name of readdirSync(casesDir).sort()) {
-        const dir = join(casesDir, name);
-        const args = readFileSync(join(dir, "args"), "utf8").split("\n").filter(Boolean);
-        if (args.length === 0 || ["linux_only", "stdout_to", "pipeline"].some((f) => existsSync(join(dir, f)))) {
-          continue;
-        }
-        const log = caseLog(dir, args[0]);
-        if (!existsSync(log) || !statSync(log).isFile()) continue;
-        const run = await choose(page, log);
-        const status = Number(readFileSync(join(dir, "status"), "utf8"));
-        assert.equal(run.state, status === 0 ? "done" : "failed", `${name}: ${run.status}`);
-        assert.ok(readFileSync(join(dir, "stdout")).equals(await downloaded(page, "#download-sjis")),
-          `${name}: the Shift_JIS download differs from the tool's standard output`);
-        tried += 1;
-      }
-      assert.ok(tried >= 10, `only ${tried} cases read one log`);
+      assert.deepEqual(await everyCaseThroughThePage(page), ["ahead"], "a reader worker read the logs ahead");
       clean();
       await page.close();
     });
@@ -71,6 +80,19 @@ for (const language of kLanguages) {
     await page.close();
   });
 }
+
+// Where WebAssembly cannot wait for a promise, the run reads each slice itself,
+// with the same bytes for every case and for logs joined.
+test(`${browserKind}: without promise integration the run reads in turn, to the same bytes`, async () => {
+  const { page, clean } = await openPage({ promiseIntegration: false });
+  assert.deepEqual(await everyCaseThroughThePage(page), ["in turn"]);
+  const dir = join(casesDir, "joined_logs");
+  const run = await choose(page, join(dir, "b.LOG"), join(dir, "a.LOG"));
+  assert.equal(run.state, "done", run.status);
+  assert.ok(readFileSync(join(dir, "stdout")).equals(await downloaded(page, "#download-sjis")));
+  clean();
+  await page.close();
+});
 
 // Names are put in order by their numbers: log2 before log10.
 test(`${browserKind}: files are read in the order of their names, numbers by their value`, async () => {
