@@ -56,7 +56,7 @@ GOAL_ID_SPREAD = 1.5   # any ID log / random IDs
 GOAL_SHAPE_WC = 4.0    # bdtally / wc -l on the logs without header blocks
 GOAL_RSS_KIB = 4096
 GOAL_PIPE_KIB = 64     # 20 copies through a pipe against one copy
-GOAL_WASM = 2.5        # the WebAssembly build under node / the native one
+GOAL_WASM = 1.5        # the WebAssembly build's run under node / the native one
 PIPE_COPIES = 20
 
 
@@ -212,19 +212,27 @@ def main():
 
     if args.wasm:
         # Node's own start and the compiling of the module, timed on a log of one
-        # message, are told apart from the run.
-        node = [shutil.which("node") or "node", "--no-warnings",
-                os.path.join(ROOT, "web", "wasi_run.mjs"), os.path.abspath(args.wasm)]
+        # message, are told apart from the run. Node compiles a module quickly
+        # first and each function again, optimised, once it has run a while; with
+        # --no-liftoff it compiles everything optimised before the start, and the
+        # run is the optimised code's alone: the goal is for that one.
+        node = [shutil.which("node") or "node", "--no-warnings"]
+        runner = [os.path.join(ROOT, "web", "wasi_run.mjs"), os.path.abspath(args.wasm)]
+        tiered, compiled = node + runner, node + ["--no-liftoff"] + runner
         big, one = path_of(ID_LOGS[0]), path_of(ONE_MESSAGE)
-        m = medians({"native": [bdtally, big], "wasm": node + [big], "start": node + [one]},
-                    args.runs)
+        m = medians({"native": [bdtally, big], "wasm": tiered + [big], "start": tiered + [one],
+                     "compiled": compiled + [big], "compiled start": compiled + [one]}, args.runs)
         whole = m["wasm"] / m["native"]
         run = (m["wasm"] - m["start"]) / m["native"]
-        wasm_met = run <= GOAL_WASM
+        compiled_run = (m["compiled"] - m["compiled start"]) / m["native"]
+        wasm_met = compiled_run <= GOAL_WASM
         all_met = all_met and wasm_met
         print("WebAssembly under node on the benchmark log: %.4fs against %.4fs native, %.2f x;"
-              " less node's start-up (%.4fs on one message) %.2f x   (goal: at most %.1f)  %s"
-              % (m["wasm"], m["native"], whole, m["start"], run, GOAL_WASM, verdict(wasm_met)))
+              " less node's start-up (%.4fs on one message) %.2f x" % (m["wasm"], m["native"], whole,
+                                                                     m["start"], run))
+        print("  compiled before the start: %.4fs, less its start-up (%.4fs) %.2f x native"
+              "   (goal: at most %.1f)  %s" % (m["compiled"], m["compiled start"], compiled_run,
+                                               GOAL_WASM, verdict(wasm_met)))
 
     if not args.no_callgrind and shutil.which("valgrind"):
         total, per_byte = instructions_per_byte(bdtally, path_of(ID_LOGS[0]))
