@@ -121,10 +121,14 @@ function slicesInTurn(files) {
 function slicesAhead(files) {
   const asked = new Map();  // `${file}:${start}` -> { file, start, slice (null until it comes) }
   let waiting = null;  // { key, done } while the core waits for a slice
+  const giveBack = (bytes) => self.postMessage({ kind: "spare", bytes }, [bytes]);
   takeSlice = (data) => {
     const key = `${data.file}:${data.start}`;
     const entry = asked.get(key);
-    if (!entry) return;
+    if (!entry) {
+      if (data.bytes) giveBack(data.bytes);
+      return;
+    }
     entry.slice = data;
     if (waiting?.key === key) {
       waiting.done();
@@ -158,7 +162,10 @@ function slicesAhead(files) {
       // Slices before this one are never read again: an end mark made the
       // core leave their file early.
       for (const [key, entry] of asked) {
-        if (entry.file < file || (entry.file === file && entry.start < start)) asked.delete(key);
+        if (entry.file < file || (entry.file === file && entry.start < start)) {
+          if (entry.slice?.bytes) giveBack(entry.slice.bytes);
+          asked.delete(key);
+        }
       }
       const entry = asked.get(`${file}:${start}`);
       if (entry.slice === null) return null;
@@ -170,9 +177,7 @@ function slicesAhead(files) {
       if (asked.get(key)?.slice !== null) return Promise.resolve();
       return new Promise((done) => { waiting = { key, done }; });
     },
-    done(bytes) {
-      self.postMessage({ kind: "spare", bytes }, [bytes]);
-    },
+    done: giveBack,
   };
 }
 

@@ -186,3 +186,24 @@ test(`${browserKind}: the page says where each file ended and where the numberin
   clean();
   await page.close();
 });
+
+// Logs of many slices, the first left early at an end mark while the slices
+// after it may be on their way: the report is the report of the bytes joined,
+// read ahead as read in turn.
+test(`${browserKind}: a log left early at an end mark, many slices in, joins as the copy rule says`, async () => {
+  const long = readFileSync(madeLog("long.LOG", "--messages", "50000", "--posters", "300", "--no-end-byte"));
+  const cut = 5 * (1 << 20) + 12345;
+  const tail = readFileSync(madeLog("tail.LOG", "--messages", "30", "--posters", "3"));
+  const first = Buffer.concat([long.subarray(0, cut), Buffer.from([0x1a]), long.subarray(cut)]);
+  const joined = scratchFile("joined.LOG", Buffer.concat([long.subarray(0, cut), tail]));
+  for (const promiseIntegration of [true, false]) {
+    const { page, clean } = await openPage({ promiseIntegration });
+    assert.equal((await choose(page, joined)).state, "done");
+    const expected = await downloaded(page, "#download-sjis");
+    const run = await choose(page, scratchFile("a.LOG", first), scratchFile("b.LOG", tail));
+    assert.equal(run.state, "done", run.status);
+    assert.ok(expected.equals(await downloaded(page, "#download-sjis")), `reading ahead: ${promiseIntegration}`);
+    clean();
+    await page.close();
+  }
+});
