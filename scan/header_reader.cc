@@ -90,22 +90,36 @@ std::string_view cut_handle_name(std::string_view hn) {
   return hn.substr(0, kept);
 }
 
+// Whether the `Word`s of `text` and `prefix` at `at` are the same bytes.
+template <typename Word>
+bool same_word(const char* text, const char* prefix, std::size_t at) {
+  Word got;
+  Word want;
+  std::memcpy(&got, text + at, sizeof got);
+  std::memcpy(&want, prefix + at, sizeof want);
+  return got == want;
+}
+
 // Whether `text` begins with the bytes of `prefix`, compared eight at a time
-// and then one by one, all in line: a call to memcmp costs more than the test.
+// and then four, two and one, all in line: a call to memcmp costs more than
+// the test.
 template <std::size_t N>
 bool has_prefix(std::string_view text, const char (&prefix)[N]) {
   constexpr std::size_t kBytes = N - 1;
   if (text.size() < kBytes) return false;
+  const char* bytes = text.data();
   bool same = true;
   std::size_t at = 0;
-  for (; at + 8 <= kBytes; at += 8) {
-    std::uint64_t got;
-    std::uint64_t want;
-    std::memcpy(&got, text.data() + at, 8);
-    std::memcpy(&want, prefix + at, 8);
-    same &= got == want;
+  for (; at + 8 <= kBytes; at += 8) same &= same_word<std::uint64_t>(bytes, prefix, at);
+  if constexpr (kBytes % 8 >= 4) {
+    same &= same_word<std::uint32_t>(bytes, prefix, at);
+    at += 4;
   }
-  for (; at < kBytes; ++at) same &= text[at] == prefix[at];
+  if constexpr (kBytes % 4 >= 2) {
+    same &= same_word<std::uint16_t>(bytes, prefix, at);
+    at += 2;
+  }
+  if constexpr (kBytes % 2 == 1) same &= bytes[at] == prefix[at];
   return same;
 }
 
