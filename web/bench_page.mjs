@@ -48,15 +48,21 @@ async function openTab(path, { inTurn = false } = {}) {
   return tab;
 }
 
-// The page from the choice of the log to the report, and the run in its worker.
-async function timePage(tab) {
-  await tab.evaluate(() => { document.body.dataset.state = "choosing"; });
-  const input = await tab.$("#files");
+// The milliseconds from choosing the log in the tab's file field `field` to
+// the moment the page's body says `key`: `ended`, having said "choosing".
+async function timeChoice(tab, field, key, ended) {
+  await tab.evaluate((key) => { document.body.dataset[key] = "choosing"; }, key);
+  const input = await tab.$(field);
   const started = performance.now();
   await input.uploadFile(resolve(log));
-  await tab.waitForFunction(() => ["done", "failed"].includes(document.body.dataset.state),
-    { timeout: 300000, polling: 5 });
-  const page = performance.now() - started;
+  await tab.waitForFunction((key, ended) => ended.includes(document.body.dataset[key]),
+    { timeout: 300000, polling: 5 }, key, ended);
+  return performance.now() - started;
+}
+
+// The page from the choice of the log to the report, and the run in its worker.
+async function timePage(tab) {
+  const page = await timeChoice(tab, "#files", "state", ["done", "failed"]);
   const worker = await tab.evaluate(() => Number(document.body.dataset.runSeconds ??
     document.getElementById("status").textContent.match(/read in ([\d.]+) s/)[1]) * 1000);
   return { page, worker };
@@ -94,14 +100,7 @@ async function openBareRead() {
   return tab;
 }
 
-async function timeBareRead(tab) {
-  await tab.evaluate(() => { document.body.dataset.bareRead = "choosing"; });
-  const input = await tab.$("#bare-read");
-  const started = performance.now();
-  await input.uploadFile(resolve(log));
-  await tab.waitForFunction(() => document.body.dataset.bareRead === "read", { timeout: 300000, polling: 5 });
-  return performance.now() - started;
-}
+const timeBareRead = (tab) => timeChoice(tab, "#bare-read", "bareRead", ["read"]);
 
 // The highest peak resident memory, in MiB, of the browser's processes that
 // show pages: chromium's renderers, firefox's content processes.
