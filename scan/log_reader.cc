@@ -54,9 +54,9 @@ void LogReader::start(BlockSource source, char opener) {
   read_failed_ = false;
 }
 
-void LogReader::start(std::FILE* file, char opener) {
-  start(BlockSource{next_file_block, file}, opener);
-}
+BlockSource file_blocks(std::FILE* file) { return BlockSource{next_file_block, file}; }
+
+void LogReader::start(std::FILE* file, char opener) { start(file_blocks(file), opener); }
 
 void LogReader::start(std::string_view bytes, char opener) {
   memory_ = bytes;

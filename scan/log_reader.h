@@ -49,6 +49,10 @@ struct BlockSource {
   void* state;
 };
 
+/// The blocks of `file`, which the caller opened in binary mode and closes,
+/// read into the buffer given.
+BlockSource file_blocks(std::FILE* file);
+
 class LogReader {
  public:
   LogReader() = default;
