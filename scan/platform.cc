@@ -11,9 +11,8 @@
 #include <io.h>
 #include <shellapi.h>
 // clang-format on
-#else
-#include <sys/stat.h>
 #endif
+#include <sys/stat.h>
 
 namespace bdtally {
 
@@ -65,6 +64,18 @@ std::FILE* open_log_file(int argc, char** argv) {
   // The reader asks for whole blocks; stdio's own buffer would only copy them.
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
+}
+
+bool is_regular_file(std::FILE* file) {
+  const int descriptor = fileno(file);
+  if (descriptor < 0) return false;
+#ifdef _WIN32
+  struct _stat64 info;
+  return _fstat64(descriptor, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat info;
+  return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+#endif
 }
 
 std::uint64_t random_word() {

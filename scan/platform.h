@@ -17,6 +17,10 @@ void use_binary_standard_streams();
 /// REQUIRES: argc >= 2.
 std::FILE* open_log_file(int argc, char** argv);
 
+/// Whether `file` is a regular file, whose reads never wait on a writer, as a
+/// pipe's or a terminal's may.
+bool is_regular_file(std::FILE* file);
+
 /// 64 bits that the system draws afresh for every run and that no one can
 /// foretell, as far as the system allows.
 std::uint64_t random_word();

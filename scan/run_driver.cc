@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "report/report_writer.h"
 #include "report/texts.h"
@@ -11,6 +12,9 @@
 #include "scan/look_ahead.h"
 #include "scan/platform.h"
 #include "scan/progress_lines.h"
+#if defined(BDTALLY_READ_AHEAD)
+#include "scan/read_ahead.h"
+#endif
 
 namespace bdtally {
 namespace {
@@ -94,6 +98,20 @@ int close_outputs(Run& run, int status) {
   return status;
 }
 
+#if defined(BDTALLY_READ_AHEAD)
+// A regular file is read a few blocks ahead on a thread of its own, so that the
+// system's copying of it overlaps the scan. A pipe or a terminal is read in
+// turn (null here): a read ahead there could wait on bytes that the run never
+// needs, after the 0x1A that ends the data. Null too when there is no memory or
+// no thread for it.
+std::unique_ptr<ReadAhead> read_ahead(std::FILE* log) {
+  if (!is_regular_file(log)) return nullptr;
+  std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
+  if (ahead != nullptr && !ahead->start(file_blocks(log))) ahead.reset();
+  return ahead;
+}
+#endif
+
 }  // namespace
 
 void fatal_error(std::string_view message) {
@@ -131,7 +149,17 @@ void tally_and_report(Run& run) {
 }
 
 int tally_log_file(Run& run, std::FILE* log) {
+#if defined(BDTALLY_READ_AHEAD)
+  // Its thread ends with it, before the caller closes the file.
+  const std::unique_ptr<ReadAhead> ahead = read_ahead(log);
+  if (ahead != nullptr) {
+    run.log.start(ahead->source());
+  } else {
+    run.log.start(log);
+  }
+#else
   run.log.start(log);
+#endif
   tally_and_report(run);
   // A log not read to its end must not end as a success.
   int status = 0;

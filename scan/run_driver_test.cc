@@ -186,6 +186,48 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
     EXPECT_EQ(expected_progress + "Read error.\r\n", err.bytes) << fail_at;
   }
 }
+
+// A log's file, read a few blocks ahead while it is scanned, gives the report
+// and progress of the same bytes held in memory: for logs of a few blocks with
+// odd line ends and 0x1A bytes, and for logs longer than the blocks read ahead,
+// one of them ended early by a 0x1A with most of the file still unread.
+TEST(RunDriverTest, ALogFileReportsAsItsBytesHeldInMemory) {
+  std::vector<std::string> logs;
+  std::mt19937 random(13);
+  for (int i = 0; i < 4; ++i) logs.push_back(plain::random_log(random));
+  std::string long_log;
+  for (int i = 0; long_log.size() < 20 * kBlockBytes; ++i) {
+    long_log += "Message  #" + std::to_string(i % 99999 + 1) + "  From:  p" +
+                std::to_string(i % 301) + " Hanako\r\nTime: 98/0" + std::to_string(i % 9 + 1) +
+                "/1" + std::to_string(i % 10) + " 09:15:00\r\nSubj: Re: x\r\n\r\nbody\r\n";
+  }
+  logs.push_back(long_log);
+  logs.push_back(long_log.substr(0, 2 * kBlockBytes + 99) + "\x1A" + long_log);
+  auto run = std::make_unique<bdtally::Run>();
+  ASSERT_TRUE(obtain_poster_table(*run, {7, 8}));
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    std::string expected_progress;
+    std::string expected;
+    start_run(*run, &expected_progress, &expected);
+    run->log.start(logs[i]);
+    tally_and_report(*run);
+
+    // A file of its own for each test binary, which may run beside another.
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(nullptr, log);
+    ASSERT_EQ(logs[i].size(), std::fwrite(logs[i].data(), 1, logs[i].size(), log));
+    std::rewind(log);
+    Sink out;
+    Sink err;
+    std::FILE* err_file = open_sink(err);
+    start_run(*run, err_file, open_sink(out));
+    EXPECT_EQ(0, tally_log_file(*run, log)) << i;
+    std::fclose(log);
+    std::fclose(err_file);
+    EXPECT_EQ(expected, out.bytes) << i;
+    EXPECT_EQ(expected_progress, err.bytes) << i;
+  }
+}
 #endif
 
 // A run with its picture, over a log held in memory.
