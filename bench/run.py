@@ -8,7 +8,12 @@ only the ratios, taken within one run, are meant to be compared. The logs are
 written under bench/data/ by tools/make_log.py on first use (about 1.2 GB).
 
     bench/run.py [--bdtally build/bdtally] [--runs 5] [--no-callgrind]
-                 [--against OLD/bdtally] [--wasm build-web/bdtally.wasm]
+                 [--against OLD/bdtally]
+                 [--wasm build-web/bdtally.wasm --in-turn IN-TURN/bdtally]
+
+The tool reads a log file a few blocks ahead on a second thread; the
+WebAssembly build reads in turn, and is timed against a native build that
+does too (cmake -DBDTALLY_READ_AHEAD=OFF), so that both do the same work.
 """
 
 import argparse
@@ -141,8 +146,12 @@ def main():
                         help="another build of the tool (the one before a change), alternated "
                         "with this one on every log")
     parser.add_argument("--wasm", help="also time this WebAssembly build of the tool under node "
-                        "on the benchmark log, against the native one")
+                        "on the benchmark log, against the native build given by --in-turn")
+    parser.add_argument("--in-turn", metavar="BDTALLY",
+                        help="a native build that reads in turn (cmake -DBDTALLY_READ_AHEAD=OFF)")
     args = parser.parse_args()
+    if args.wasm and not args.in_turn:
+        parser.error("--wasm needs --in-turn: a native build that reads in turn, as node does")
     bdtally = os.path.abspath(args.bdtally)
     for entry in ID_LOGS + SHAPE_LOGS + [ONE_MESSAGE, NO_END_BYTE]:
         make_log(entry)
@@ -220,14 +229,15 @@ def main():
         runner = [os.path.join(ROOT, "web", "wasi_run.mjs"), os.path.abspath(args.wasm)]
         tiered, compiled = node + runner, node + ["--no-liftoff"] + runner
         big, one = path_of(ID_LOGS[0]), path_of(ONE_MESSAGE)
-        m = medians({"native": [bdtally, big], "wasm": tiered + [big], "start": tiered + [one],
+        in_turn = os.path.abspath(args.in_turn)
+        m = medians({"native": [in_turn, big], "wasm": tiered + [big], "start": tiered + [one],
                      "compiled": compiled + [big], "compiled start": compiled + [one]}, args.runs)
         whole = m["wasm"] / m["native"]
         run = (m["wasm"] - m["start"]) / m["native"]
         compiled_run = (m["compiled"] - m["compiled start"]) / m["native"]
         wasm_met = compiled_run <= GOAL_WASM
         all_met = all_met and wasm_met
-        print("WebAssembly under node on the benchmark log: %.4fs against %.4fs native, %.2f x;"
+        print("WebAssembly under node on the benchmark log: %.4fs against %.4fs native in turn, %.2f x;"
               " less node's start-up (%.4fs on one message) %.2f x" % (m["wasm"], m["native"], whole,
                                                                      m["start"], run))
         print("  compiled before the start: %.4fs, less its start-up (%.4fs) %.2f x native"
