@@ -3,6 +3,7 @@
 // works through the blocks before it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,8 +15,12 @@
 namespace bdtally {
 
 /// Gives the blocks of another BlockSource, whose `next` it calls on a thread of
-/// its own, at most kAheadBlocks blocks ahead of the one the scan holds. Large:
-/// keep it on the heap or in static storage.
+/// its own, at most kAheadBlocks blocks ahead of the one the scan holds. A
+/// thread that sleeps can take far longer to wake than a read takes on a busy
+/// machine, so neither side sleeps while the other works: the thread yields
+/// while the ring is full, for a while, and the scan that finds no block read
+/// and the thread not reading reads the next itself. Large: keep it on the heap
+/// or in static storage.
 class ReadAhead {
  public:
   /// Blocks read and not yet given back; with the one the scan holds, the
@@ -50,20 +55,26 @@ class ReadAhead {
 
   static std::string_view next_block(void* state, char* buffer, bool& failed);
   void read_blocks();
+  unsigned free_slots() const;
+  // Reads the next block into its slot, `lock` held on entry and on return but
+  // not while it reads. REQUIRES: no read under way, a free slot, and the data
+  // not ended.
+  void read_one(std::unique_lock<std::mutex>& lock);
 
   BlockSource inner_ = {};
   std::thread thread_;
+  // Held to change what follows; the thread looks at the atomics without it.
   std::mutex mutex_;
-  std::condition_variable room_;    // the thread waits here for a free slot
-  std::condition_variable filled_;  // the scan waits here for the next block
+  std::condition_variable wake_;  // the thread sleeps here once it has yielded long enough
   // Counts of blocks since the start, of which slot count % kSlots holds the
-  // next: read by the thread, and given to the scan.
-  std::uint64_t read_ = 0;
-  std::uint64_t given_ = 0;
-  bool thread_waits_ = false;
-  bool scan_waits_ = false;
-  bool ended_ = false;     // the thread read the last block
-  bool stopping_ = false;  // the thread is to read no further
+  // next: read (by the thread or the scan), and given to the scan.
+  std::atomic<std::uint64_t> read_{0};
+  std::atomic<std::uint64_t> given_{0};
+  std::atomic<bool> reading_{false};   // a block is being read
+  std::atomic<bool> ended_{false};     // the last block has been read
+  std::atomic<bool> stopping_{false};  // the thread is to read no further
+  bool asleep_ = false;                // the thread sleeps ...
+  bool woken_ = false;                 // ... and has been told to wake
   Slot slots_[kSlots] = {};
   char buffers_[kSlots][kBlockBytes];
 };
