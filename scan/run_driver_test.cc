@@ -130,6 +130,18 @@ TEST(RunDriverTest, AFailingCloseOfStandardOutputIsAWriteError) {
   }
 }
 
+// tally_log_file over `log`, which it closes, with its outputs kept.
+Outcome tally_file(Run& run, std::FILE* log) {
+  Sink out;
+  Sink err;
+  std::FILE* err_file = open_sink(err);
+  start_run(run, err_file, open_sink(out));
+  const int status = tally_log_file(run, log);
+  std::fclose(log);
+  std::fclose(err_file);
+  return {status, out.bytes, err.bytes, out.closed};
+}
+
 // A log that reads as `bytes` up to byte `fail_at`, where reading fails.
 struct FailingLog {
   std::string bytes;
@@ -174,16 +186,10 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
     tally_and_report(*run);
 
     FailingLog failing = {bytes, 0, fail_at};
-    std::FILE* log = open_failing_log(failing);
-    Sink out;
-    Sink err;
-    std::FILE* err_file = open_sink(err);
-    start_run(*run, err_file, open_sink(out));
-    EXPECT_EQ(1, tally_log_file(*run, log)) << fail_at;
-    std::fclose(log);
-    std::fclose(err_file);
-    EXPECT_EQ(expected, out.bytes) << fail_at;
-    EXPECT_EQ(expected_progress + "Read error.\r\n", err.bytes) << fail_at;
+    const Outcome got = tally_file(*run, open_failing_log(failing));
+    EXPECT_EQ(1, got.status) << fail_at;
+    EXPECT_EQ(expected, got.out) << fail_at;
+    EXPECT_EQ(expected_progress + "Read error.\r\n", got.err) << fail_at;
   }
 }
 
@@ -217,15 +223,10 @@ TEST(RunDriverTest, ALogFileReportsAsItsBytesHeldInMemory) {
     ASSERT_NE(nullptr, log);
     ASSERT_EQ(logs[i].size(), std::fwrite(logs[i].data(), 1, logs[i].size(), log));
     std::rewind(log);
-    Sink out;
-    Sink err;
-    std::FILE* err_file = open_sink(err);
-    start_run(*run, err_file, open_sink(out));
-    EXPECT_EQ(0, tally_log_file(*run, log)) << i;
-    std::fclose(log);
-    std::fclose(err_file);
-    EXPECT_EQ(expected, out.bytes) << i;
-    EXPECT_EQ(expected_progress, err.bytes) << i;
+    const Outcome got = tally_file(*run, log);
+    EXPECT_EQ(0, got.status) << i;
+    EXPECT_EQ(expected, got.out) << i;
+    EXPECT_EQ(expected_progress, got.err) << i;
   }
 }
 #endif
