@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <random>
+#if !defined(__wasi__)
+#include <thread>
+#endif
 
 #ifdef _WIN32
 // windows.h first: shellapi.h needs what it declares.
@@ -11,6 +14,9 @@
 #include <io.h>
 #include <shellapi.h>
 // clang-format on
+#endif
+#if defined(__linux__)
+#include <sched.h>
 #endif
 #include <sys/stat.h>
 
@@ -75,6 +81,28 @@ bool is_regular_file(std::FILE* file) {
 #else
   struct stat info;
   return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+unsigned usable_processors() {
+#if defined(__wasi__)
+  return 1;  // WASI runs one thread
+#else
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+#elif defined(_WIN32)
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+#endif
+  return std::thread::hardware_concurrency();
 #endif
 }
 

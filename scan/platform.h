@@ -21,6 +21,10 @@ std::FILE* open_log_file(int argc, char** argv);
 /// pipe's or a terminal's may.
 bool is_regular_file(std::FILE* file);
 
+/// How many processors the process may run on: those its affinity allows where
+/// the system tells, else all of them; 0 when unknown.
+unsigned usable_processors();
+
 /// 64 bits that the system draws afresh for every run and that no one can
 /// foretell, as far as the system allows.
 std::uint64_t random_word();

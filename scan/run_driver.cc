@@ -102,10 +102,11 @@ int close_outputs(Run& run, int status) {
 // A regular file is read a few blocks ahead on a thread of its own, so that the
 // system's copying of it overlaps the scan. A pipe or a terminal is read in
 // turn (null here): a read ahead there could wait on bytes that the run never
-// needs, after the 0x1A that ends the data. Null too on one processor, which
-// cannot read and scan at once, and when there is no memory or no thread for it.
+// needs, after the 0x1A that ends the data. Null too on one processor (or a
+// process kept to one), which cannot read and scan at once, and when there is
+// no memory or no thread for it.
 std::unique_ptr<ReadAhead> read_ahead(std::FILE* log) {
-  if (!is_regular_file(log) || std::thread::hardware_concurrency() == 1) return nullptr;
+  if (!is_regular_file(log) || usable_processors() == 1) return nullptr;
   std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
   if (ahead != nullptr && !ahead->start(file_blocks(log))) ahead.reset();
   return ahead;
