@@ -1,8 +1,8 @@
 #include "scan/read_ahead.h"
 
 #include <chrono>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace bdtally {
 namespace {
@@ -27,7 +27,7 @@ std::int64_t now_ns() {
 
 }  // namespace
 
-bool ReadAhead::start(BlockSource inner) {
+void ReadAhead::start(BlockSource inner) {
   stop();
   inner_ = inner;
   read_ = 0;
@@ -35,14 +35,21 @@ bool ReadAhead::start(BlockSource inner) {
   given_at_ = read_time_ = 0;
   work_time_ = 0;
   reading_ = ended_ = stopping_ = engaged_ = false;
-  asleep_ = woken_ = false;
-  for (unsigned i = 0; i < kSlots; ++i) slots_[i] = Slot{buffers_[i], std::string_view(), false};
+  asleep_ = woken_ = no_thread_ = false;
+  for (unsigned i = 0; i < kSlots; ++i) {
+    slots_[i] = Slot{buffers_[i], std::string_view(), false};
+  }
+}
+
+void ReadAhead::start_thread() {
   try {
     thread_ = std::thread(&ReadAhead::read_blocks, this);
   } catch (const std::system_error&) {
-    return false;
+    // No thread to be had: the scan goes on reading in turn.
+    std::lock_guard<YieldingLock> lock(lock_);
+    engaged_ = false;
+    no_thread_ = true;
   }
-  return true;
 }
 
 void ReadAhead::stop() {
@@ -134,16 +141,18 @@ std::string_view ReadAhead::next_block(void* state, char*, bool& failed) {
   const Slot& slot = ahead.slots_[given % kSlots];
   ahead.given_ = given + 1;
   ahead.given_at_ = now_ns();
+  if (slot.failed) failed = true;
   // Blocks that keep the scan for longer than two reads take: reading ahead
-  // while it works pays.
-  if (ahead.work_time_ > 2 * ahead.read_time_) {
+  // while it works pays. The thread is started the first time they do.
+  if (ahead.work_time_ > 2 * ahead.read_time_ && !ahead.no_thread_) {
     ahead.engaged_ = true;
     if (ahead.asleep_ && !ahead.woken_) {
       ahead.woken_ = true;
       ahead.wake_.notify_one();
     }
+    lock.unlock();
+    if (!ahead.thread_.joinable()) ahead.start_thread();
   }
-  if (slot.failed) failed = true;
   return slot.block;
 }
 

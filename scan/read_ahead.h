@@ -51,9 +51,10 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   /// Starts reading `inner`, whose blocks are read into the buffer its `next` is
-  /// given or lie in memory that stays put until the reading ends. False when no
-  /// thread could be started; then nothing was read.
-  bool start(BlockSource inner);
+  /// given or lie in memory that stays put until the reading ends. The thread is
+  /// started when the scan first proves the slower; where none can be, the scan
+  /// reads every block in turn.
+  void start(BlockSource inner);
 
   /// The blocks of `inner` in their order, each valid until the next is asked
   /// for, and each read failure on the block it ended.
@@ -73,6 +74,7 @@ class ReadAhead {
   };
 
   static std::string_view next_block(void* state, char* buffer, bool& failed);
+  void start_thread();
   void read_blocks();
   unsigned free_slots() const;
   bool worth_reading() const;
@@ -94,7 +96,7 @@ class ReadAhead {
   // next: read (by the thread or the scan), and given to the scan.
   std::atomic<std::uint64_t> read_{0};
   std::atomic<std::uint64_t> given_{0};
-  std::atomic<std::int64_t> given_at_{0};   // when the scan took its block, in ns
+  std::atomic<std::int64_t> given_at_{0};  // when the scan took its block, in ns
   // How long a read takes and how long the scan works on a block, in ns, as
   // running means.
   std::atomic<std::int64_t> read_time_{0};
@@ -105,6 +107,7 @@ class ReadAhead {
   std::atomic<bool> stopping_{false};  // the thread is to read no further
   bool asleep_ = false;                // the thread sleeps ...
   bool woken_ = false;                 // ... and has been told to wake
+  bool no_thread_ = false;             // none could be started
   Slot slots_[kSlots] = {};
   char buffers_[kSlots][kBlockBytes];
 };

@@ -53,7 +53,7 @@ TEST(ReadAheadTest, GivesTheBlocksInOrderEachUnchangedWhileHeld) {
     TextBlocks blocks;
     blocks.text = random_text(size);
     auto ahead = std::make_unique<ReadAhead>();
-    ASSERT_TRUE(ahead->start(BlockSource{next_text_block, &blocks}));
+    ahead->start(BlockSource{next_text_block, &blocks});
     const BlockSource source = ahead->source();
     std::string got;
     bool failed = false;
@@ -71,26 +71,30 @@ TEST(ReadAheadTest, GivesTheBlocksInOrderEachUnchangedWhileHeld) {
 }
 
 // A failed read is told with the block it ended, which is the last; none before
-// it is marked.
+// it is marked: whether the scan reads its blocks itself, as it does when it is
+// the faster, or the thread reads them ahead, as it does for a slow scan.
 TEST(ReadAheadTest, TellsAFailedReadWithTheBlockItEnded) {
-  for (int fails_at : {0, 1, static_cast<int>(ReadAhead::kAheadBlocks) + 3}) {
-    TextBlocks blocks;
-    blocks.text = random_text(30 * kBlockBytes);
-    blocks.fails_at = fails_at;
-    auto ahead = std::make_unique<ReadAhead>();
-    ASSERT_TRUE(ahead->start(BlockSource{next_text_block, &blocks}));
-    const BlockSource source = ahead->source();
-    for (int i = 0;; ++i) {
-      bool failed = false;
-      const std::string_view block = source.next(source.state, nullptr, failed);
-      EXPECT_EQ(i == fails_at, failed) << fails_at << " at " << i;
-      if (block.size() < kBlockBytes) {
-        EXPECT_EQ(fails_at, i);
-        EXPECT_EQ(kBlockBytes / 2, block.size());
-        break;
+  for (bool slow_scan : {false, true}) {
+    for (int fails_at : {0, 1, static_cast<int>(ReadAhead::kAheadBlocks) + 3}) {
+      TextBlocks blocks;
+      blocks.text = random_text(30 * kBlockBytes);
+      blocks.fails_at = fails_at;
+      auto ahead = std::make_unique<ReadAhead>();
+      ahead->start(BlockSource{next_text_block, &blocks});
+      const BlockSource source = ahead->source();
+      for (int i = 0;; ++i) {
+        bool failed = false;
+        const std::string_view block = source.next(source.state, nullptr, failed);
+        EXPECT_EQ(i == fails_at, failed) << fails_at << " at " << i;
+        if (slow_scan) pause();
+        if (block.size() < kBlockBytes) {
+          EXPECT_EQ(fails_at, i);
+          EXPECT_EQ(kBlockBytes / 2, block.size());
+          break;
+        }
       }
+      EXPECT_EQ(fails_at + 1, blocks.calls.load());
     }
-    EXPECT_EQ(fails_at + 1, blocks.calls.load());
   }
 }
 
@@ -100,13 +104,14 @@ TEST(ReadAheadTest, ReadsNoFurtherThanItsRingAhead) {
   TextBlocks blocks;
   blocks.text = random_text(100 * kBlockBytes);
   auto ahead = std::make_unique<ReadAhead>();
-  ASSERT_TRUE(ahead->start(BlockSource{next_text_block, &blocks}));
+  ahead->start(BlockSource{next_text_block, &blocks});
   const BlockSource source = ahead->source();
   bool failed = false;
   for (int taken = 1; taken <= 3; ++taken) {
     const std::string_view block = source.next(source.state, nullptr, failed);
-    EXPECT_EQ(std::string_view(blocks.text).substr((taken - 1) * kBlockBytes, kBlockBytes),
-              block);
+    EXPECT_EQ(
+        std::string_view(blocks.text).substr((taken - 1) * kBlockBytes, kBlockBytes),
+        block);
     for (int i = 0; i < 20; ++i) pause();
     EXPECT_LE(blocks.calls.load(), taken + static_cast<int>(ReadAhead::kAheadBlocks));
   }

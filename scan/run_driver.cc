@@ -99,16 +99,16 @@ int close_outputs(Run& run, int status) {
 }
 
 #if defined(BDTALLY_READ_AHEAD)
-// A regular file is read a few blocks ahead on a thread of its own, so that the
-// system's copying of it overlaps the scan. A pipe or a terminal is read in
-// turn (null here): a read ahead there could wait on bytes that the run never
-// needs, after the 0x1A that ends the data. Null too on one processor (or a
-// process kept to one), which cannot read and scan at once, and when there is
-// no memory or no thread for it.
+// A regular file is read a few blocks ahead on a thread of its own while the
+// scan is the slower, so that the system's copying of it overlaps the scan. A
+// pipe or a terminal is read in turn (null here): a read ahead there could wait
+// on bytes that the run never needs, after the 0x1A that ends the data. Null
+// too on one processor (or a process kept to one), which cannot read and scan
+// at once, and when there is no memory for it.
 std::unique_ptr<ReadAhead> read_ahead(std::FILE* log) {
   if (!is_regular_file(log) || usable_processors() == 1) return nullptr;
   std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
-  if (ahead != nullptr && !ahead->start(file_blocks(log))) ahead.reset();
+  if (ahead != nullptr) ahead->start(file_blocks(log));
   return ahead;
 }
 #endif
