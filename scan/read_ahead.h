@@ -25,22 +25,6 @@ namespace bdtally {
 /// static storage.
 class ReadAhead {
  public:
-  /// A lock held for a few instructions at a time. A std::mutex that finds
-  /// itself held puts the thread to sleep, and on a busy machine it can take
-  /// far longer to run again than the lock was held: this one yields instead.
-  class YieldingLock {
-   public:
-    void lock() {
-      while (held_.exchange(true, std::memory_order_acquire)) {
-        while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
-      }
-    }
-    void unlock() { held_.store(false, std::memory_order_release); }
-
-   private:
-    std::atomic<bool> held_{false};
-  };
-
   /// Blocks read and not yet given back; with the one the scan holds, the
   /// memory it reads into.
   static constexpr unsigned kAheadBlocks = 7;
@@ -66,6 +50,22 @@ class ReadAhead {
 
  private:
   static constexpr unsigned kSlots = kAheadBlocks + 1;
+
+  // A lock held for a few instructions at a time. A std::mutex that finds
+  // itself held puts the thread to sleep, and on a busy machine it can take
+  // far longer to run again than the lock was held: this one yields instead.
+  class YieldingLock {
+   public:
+    void lock() {
+      while (held_.exchange(true, std::memory_order_acquire)) {
+        while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+      }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+   private:
+    std::atomic<bool> held_{false};
+  };
 
   struct Slot {
     char* buffer;  // its own, read into
