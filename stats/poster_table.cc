@@ -35,6 +35,20 @@ std::uint32_t slot_of(const PosterTable& table, const ShortText& id,
   }
 }
 
+// Asks for the memory at `at` to be brought near, without waiting for it.
+// WebAssembly has no prefetch, and clang drops the builtin there; a load whose
+// value is kept asks for the line as well, and the processor runs on past it
+// while the line comes, since nothing waits for the value.
+inline void ask_for(const void* at) {
+#if defined(__wasm__)
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  __asm__ volatile("" : : "r"(word));
+#else
+  __builtin_prefetch(at);
+#endif
+}
+
 }  // namespace
 
 PosterTable* create_poster_table(const SipKey& hash_key) {
@@ -66,13 +80,13 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
   std::uint64_t hash = hash_of(table.hash_key, id);
   PosterLookup lookup = {static_cast<std::uint32_t>(hash >> (64 - kSlotBits)),
                          static_cast<IndexEntry>(hash << kIndexPositionBits)};
-  __builtin_prefetch(&table.index[lookup.slot]);
+  ask_for(&table.index[lookup.slot]);
   return lookup;
 }
 
 void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
   IndexEntry entry = table.index[lookup.slot];
-  if (entry != 0) __builtin_prefetch(&table.records[(entry & kPositionMask) - 1]);
+  if (entry != 0) ask_for(&table.records[(entry & kPositionMask) - 1]);
 }
 
 int find_or_add_poster(PosterTable& table, const ShortText& id, const PosterLookup& lookup,
