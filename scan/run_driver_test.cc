@@ -16,6 +16,15 @@
 #include "tests/plain_reader.h"
 #include "tests/random_log.h"
 
+#if defined(__GLIBC__)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#endif
+
 namespace bdtally {
 namespace {
 
@@ -193,6 +202,17 @@ TEST(RunDriverTest, AReadErrorInTheMiddleOfTheLogEndsItsData) {
   }
 }
 
+// A log of short messages by 301 posters, at least `bytes` long.
+std::string messages_log(std::size_t bytes) {
+  std::string log;
+  for (int i = 0; log.size() < bytes; ++i) {
+    log += "Message  #" + std::to_string(i % 99999 + 1) + "  From:  p" +
+           std::to_string(i % 301) + " Hanako\r\nTime: 98/0" + std::to_string(i % 9 + 1) +
+           "/1" + std::to_string(i % 10) + " 09:15:00\r\nSubj: Re: x\r\n\r\nbody\r\n";
+  }
+  return log;
+}
+
 // A log's file, read a few blocks ahead while it is scanned, gives the report
 // and progress of the same bytes held in memory: for logs of a few blocks with
 // odd line ends and 0x1A bytes, and for logs longer than the blocks read ahead,
@@ -201,12 +221,7 @@ TEST(RunDriverTest, ALogFileReportsAsItsBytesHeldInMemory) {
   std::vector<std::string> logs;
   std::mt19937 random(13);
   for (int i = 0; i < 4; ++i) logs.push_back(plain::random_log(random));
-  std::string long_log;
-  for (int i = 0; long_log.size() < 20 * kBlockBytes; ++i) {
-    long_log += "Message  #" + std::to_string(i % 99999 + 1) + "  From:  p" +
-                std::to_string(i % 301) + " Hanako\r\nTime: 98/0" + std::to_string(i % 9 + 1) +
-                "/1" + std::to_string(i % 10) + " 09:15:00\r\nSubj: Re: x\r\n\r\nbody\r\n";
-  }
+  const std::string long_log = messages_log(20 * kBlockBytes);
   logs.push_back(long_log);
   logs.push_back(long_log.substr(0, 2 * kBlockBytes + 99) + "\x1A" + long_log);
   auto run = std::make_unique<bdtally::Run>();
@@ -228,6 +243,56 @@ TEST(RunDriverTest, ALogFileReportsAsItsBytesHeldInMemory) {
     EXPECT_EQ(expected, got.out) << i;
     EXPECT_EQ(expected_progress, got.err) << i;
   }
+}
+
+// A log piped in ends at its 0x1A though the writer keeps the pipe open: the
+// run reads no block past the one that holds the mark, and nothing reads on
+// for it, so it does not wait on bytes that it would never use.
+TEST(RunDriverTest, APipeKeptOpenPastTheEndMarkEndsThere) {
+  // The mark in the 19th block, whose bytes the writer gives in full.
+  std::string log = messages_log(18 * kBlockBytes + 100).substr(0, 18 * kBlockBytes + 100);
+  log += '\x1A';
+  log += std::string(19 * kBlockBytes - log.size(), 'x');
+  auto run = std::make_unique<bdtally::Run>();
+  ASSERT_TRUE(obtain_poster_table(*run, {7, 8}));
+  std::string expected_progress;
+  std::string expected;
+  start_run(*run, &expected_progress, &expected);
+  run->log.start(log);
+  tally_and_report(*run);
+
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  // Most of the log waits in the pipe before the run starts, so that its reads
+  // are quick beside the scan, as a file's are: the case where reading ahead
+  // would pay, if it were done here.
+  const int room = fcntl(ends[1], F_SETPIPE_SZ, 16 * static_cast<int>(kBlockBytes));
+  std::size_t written = 0;
+  if (room > 0) {
+    const ssize_t wrote = write(ends[1], log.data(), static_cast<std::size_t>(room));
+    ASSERT_EQ(room, wrote);
+    written = static_cast<std::size_t>(room);
+  }
+  std::thread writer([&] {
+    for (std::size_t at = written; at < log.size();) {
+      const ssize_t wrote = write(ends[1], log.data() + at, log.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<std::size_t>(wrote);
+    }
+  });
+  std::FILE* in = fdopen(ends[0], "rb");
+  ASSERT_NE(nullptr, in);
+  std::future<Outcome> tallied =
+      std::async(std::launch::async, [&] { return tally_file(*run, in); });
+  const bool ended = tallied.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // Only now does the writer's end close, which lets a read that waits end too.
+  writer.join();
+  close(ends[1]);
+  EXPECT_TRUE(ended) << "the run waited on the pipe after its 0x1A";
+  const Outcome got = tallied.get();
+  EXPECT_EQ(0, got.status);
+  EXPECT_EQ(expected, got.out);
+  EXPECT_EQ(expected_progress, got.err);
 }
 #endif
 
