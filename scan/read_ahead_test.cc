@@ -20,11 +20,16 @@ struct TextBlocks {
   int fails_at = -1;  // the block whose read fails halfway
   std::size_t at = 0;
   std::atomic<int> calls{0};
+  std::chrono::milliseconds read_pause{0};     // how long each read takes
+  std::thread::id scan;                         // the scan's thread ...
+  std::atomic<int> read_elsewhere{0};           // ... and the reads made on another
 };
 
 std::string_view next_text_block(void* state, char* buffer, bool& failed) {
   TextBlocks& blocks = *static_cast<TextBlocks*>(state);
   const int call = blocks.calls++;
+  if (std::this_thread::get_id() != blocks.scan) ++blocks.read_elsewhere;
+  std::this_thread::sleep_for(blocks.read_pause);
   std::size_t size = std::min(kBlockBytes, blocks.text.size() - blocks.at);
   if (call == blocks.fails_at) {
     size /= 2;
@@ -117,6 +122,33 @@ TEST(ReadAheadTest, ReadsNoFurtherThanItsRingAhead) {
   }
   ahead->stop();
   EXPECT_LE(blocks.calls.load(), 3 + static_cast<int>(ReadAhead::kAheadBlocks));
+}
+
+// The thread reads only for a scan that is the slower: one that takes longer
+// over a block than two reads take. For a scan that keeps up with the reads,
+// every block is read on the scan's own thread.
+TEST(ReadAheadTest, ReadsAheadOnlyForAScanSlowerThanTheReads) {
+  for (bool slow_scan : {false, true}) {
+    TextBlocks blocks;
+    blocks.text = random_text(40 * kBlockBytes);
+    blocks.scan = std::this_thread::get_id();
+    if (!slow_scan) blocks.read_pause = std::chrono::milliseconds(2);
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->start(BlockSource{next_text_block, &blocks});
+    const BlockSource source = ahead->source();
+    bool failed = false;
+    while (source.next(source.state, nullptr, failed).size() == kBlockBytes) {
+      if (slow_scan) {
+        for (int i = 0; i < 2; ++i) pause();
+      }
+    }
+    ahead->stop();
+    if (slow_scan) {
+      EXPECT_GT(blocks.read_elsewhere.load(), 20) << "of " << blocks.calls.load();
+    } else {
+      EXPECT_EQ(0, blocks.read_elsewhere.load());
+    }
+  }
 }
 
 }  // namespace
