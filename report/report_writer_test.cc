@@ -104,6 +104,15 @@ TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
       {1, 0, 3,
        "   1  abc      Foo                1 (   1/   0/  0) 97.01.01(" + kWednesday +
            ")    3   0.333"},
+      // The share as single precision holds it: 23 / 40 * 100 is just below
+      // 57.5 in double precision, and 57.5 itself as a float, which rounds to
+      // the even 58; 109 / 200 * 100 just above 54.5, and 54.5 as a float: 54.
+      {40, 23, 1,
+       "   1  abc      Foo               40 (  17/  23/ 58) 97.01.01(" + kWednesday +
+           ")    1  40.000"},
+      {200, 109, 1,
+       "   1  abc      Foo              200 (  91/ 109/ 54) 97.01.01(" + kWednesday +
+           ")    1 200.000"},
   };
   for (const auto& c : cases) {
     OnePosterBoard board;

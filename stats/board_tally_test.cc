@@ -45,6 +45,11 @@ TEST(BoardTallyTest, PeriodRunsFromSmallestToLargestDay) {
   take(tally, 10, day_of(97, 7, 1));
   EXPECT_EQ(6, tally.latest_date.month);
   EXPECT_EQ(31, tally.latest_date.day);
+  // And the start: 31 April is 1 May, before 3 May, and read first.
+  take(tally, 11, day_of(97, 4, 31));
+  take(tally, 12, day_of(97, 5, 1));
+  EXPECT_EQ(4, tally.earliest_date.month);
+  EXPECT_EQ(31, tally.earliest_date.day);
 }
 
 TEST(BoardTallyTest, MessageNumberOneStartsThePeriod) {
