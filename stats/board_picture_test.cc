@@ -28,6 +28,8 @@ TEST(BoardPictureTest, CountsEachMessageInItsCellAndMonth) {
       {"a negative hour", {12, 5, 1997, 1}, -480, false, 46 * 12 + 4},
       {"month 0", {5, 0, 1997, 0}, 3, true, -1},
       {"month 13", {5, 13, 1997, 0}, 3, true, -1},
+      {"the month before the first", {31, 12, 1950, 0}, 3, true, -1},
+      {"the month after the last", {1, 1, 2051, 0}, 3, true, -1},
       {"a year past the window", {5, 5, 4177, 0}, 3, true, -1},
   };
   auto picture = std::make_unique<BoardPicture>();
