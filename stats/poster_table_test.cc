@@ -107,6 +107,33 @@ TEST(PosterTableTest, FullTableCountsKnownPostersOnly) {
   EXPECT_EQ(1, table->records[0].reply_count);
 }
 
+// Two IDs whose hashes agree in every bit the index keeps, the slot where
+// their search starts and the entry's tag, are still two posters: the tag only
+// spares reading records, and the ID decides. Among 200,000 IDs a few such pairs
+// are all but certain (30 bits agree in one pair of 2^30).
+TEST(PosterTableTest, IdsAlikeInSlotAndTagAreTwoPosters) {
+  OwnedPosterTable table = new_table();
+  std::map<std::pair<std::uint32_t, IndexEntry>, std::string> seen;
+  std::string first;
+  std::string second;
+  for (int i = 0; i < 200000 && second.empty(); ++i) {
+    const std::string id = "c" + std::to_string(i);
+    const PosterLookup lookup = start_lookup(*table, short_text(id));
+    auto [at, added] = seen.try_emplace({lookup.slot, lookup.tag}, id);
+    if (!added) {
+      first = at->second;
+      second = id;
+    }
+  }
+  ASSERT_FALSE(second.empty()) << "no two IDs alike in slot and tag";
+  EXPECT_EQ(1, add(*table, first));
+  EXPECT_EQ(2, add(*table, second));
+  EXPECT_EQ(1, add(*table, first));
+  EXPECT_EQ(2, add(*table, second));
+  EXPECT_EQ(2, table->records[0].post_count);
+  EXPECT_EQ(2, table->records[1].post_count);
+}
+
 TEST(PosterTableTest, IndexFindsWhatAMapFinds) {
   OwnedPosterTable table = new_table();
   std::mt19937 random(3);
