@@ -122,6 +122,25 @@ TEST(ReportWriterTest, ReplyShareAndPostsPerDay) {
   }
 }
 
+// An ID and a handle name fill their fields of 8 and 17 bytes with blanks up
+// to the last byte: one blank after a text one byte short, none after a text
+// that fills the field.
+TEST(ReportWriterTest, TextsJustShortOfTheirFieldsAreFilledOut) {
+  OnePosterBoard board;
+  const struct {
+    const char* id;
+    const char* hn;
+    const char* row_start;
+  } cases[] = {
+      {"abcdefg", " Hanako Yamada12", "   1  abcdefg  Hanako Yamada12    1 ("},
+      {"abcdefgh", " Hanako Yamada123", "   1  abcdefgh Hanako Yamada123   1 ("},
+  };
+  for (const auto& c : cases) {
+    const std::string row = board.row(c.id, c.hn, 1, 0, day_of(97, 1, 1), day_of(97, 1, 1));
+    EXPECT_EQ(c.row_start, row.substr(0, std::string(c.row_start).size())) << c.id;
+  }
+}
+
 TEST(ReportWriterTest, WideValuesPushTheRowRight) {
   OnePosterBoard board;
   std::string row = board.row(

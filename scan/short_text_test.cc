@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace bdtally {
@@ -11,6 +13,10 @@ namespace {
 // text must be zero, whichever way made it and whatever followed it in the log.
 TEST(ShortTextTest, EveryWayLeavesZerosAfterTheText) {
   const std::string log(64, '\xFF');
+  // One byte short of a whole vector pair before the end of its memory: read
+  // byte by byte, or a sanitizer sees the read past the end.
+  const std::unique_ptr<char[]> short_of_two(new char[sizeof(ShortText) - 1]);
+  std::memset(short_of_two.get(), '\xFF', sizeof(ShortText) - 1);
   for (std::size_t size = 0; size <= kTextBytes; ++size) {
     const struct {
       const char* way;
@@ -21,6 +27,8 @@ TEST(ShortTextTest, EveryWayLeavesZerosAfterTheText) {
         // the build has vectors.
         {"whole words", short_text(log.data(), size, log.data() + log.size())},
         {"byte by byte", short_text(log.data(), size, log.data() + size)},
+        {"31 bytes readable",
+         short_text(short_of_two.get(), size, short_of_two.get() + sizeof(ShortText) - 1)},
     };
     for (const auto& m : made) {
       const std::size_t kept = size;
