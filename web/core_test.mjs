@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { byName, utf8Runs } from "./files.js";
+import { monthFromText, monthText } from "./model.js";
 import { readRecord } from "./record.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/bdtally_core.wasm"));
@@ -163,4 +164,14 @@ test("UTF-8 is told as a strict decoder tells it", () => {
     assert.equal(utf8Runs(bytes).valid, strict, `${[...bytes].map((b) => b.toString(16))}`);
   }
   assert.ok(valid > 1000, `only ${valid} valid samples`);
+});
+
+// A month input's text names one of the core's months, from January 1951 to
+// December 2050, or none; the months and their texts go both ways.
+test("a month's text names one of the months counted, or none", () => {
+  const model = { firstYear: 1951, months: 1200 };
+  const cases = [["1951-01", 0], ["2050-12", 1199], ["2000-03", 49 * 12 + 2], ["1950-12", null],
+    ["2051-01", null], ["2000-00", null], ["2000-13", null], ["2000-1", null], ["", null], [undefined, null]];
+  for (const [text, month] of cases) assert.equal(monthFromText(model, text), month, text);
+  for (const month of [0, 11, 12, 600, 1199]) assert.equal(monthFromText(model, monthText(model, month)), month);
 });

@@ -153,6 +153,19 @@ for (const language of kLanguages) {
     const january2000 = (2000 - 1951) * 12;
     assert.deepEqual(await pick(january2000, false), ["2000-01", "2000-01"]);
     assert.deepEqual(await pick(january2000 + 5, true), ["2000-01", "2000-06"]);
+    // The chart has a bar for every month from the log's first to its last,
+    // each of that month's messages, and marks the six chosen.
+    const byMonth = new Map();
+    for (const b of blocks) {
+      const m = (b.year - 1951) * 12 + b.month - 1;
+      byMonth.set(m, (byMonth.get(m) ?? 0) + 1);
+    }
+    const first = Math.min(...byMonth.keys());
+    const last = Math.max(...byMonth.keys());
+    const bars = await page.$$eval("#months g[data-month]", (gs) => gs.map((g) =>
+      [Number(g.dataset.month), Number(g.dataset.count), g.querySelector("rect.chosen") !== null]));
+    assert.deepEqual(bars, Array.from({ length: last - first + 1 }, (_, i) => [first + i,
+      byMonth.get(first + i) ?? 0, first + i >= january2000 && first + i <= january2000 + 5]));
     // A new run clears the period.
     await choose(page, log);
     assert.deepEqual(await page.$eval("#from", (i) => [i.value, document.getElementById("to").value]), ["", ""]);

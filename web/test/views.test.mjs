@@ -99,6 +99,16 @@ test(`${browserKind}: one poster's heatmap and months are counted as the log has
       input.dispatchEvent(new Event("input", { bubbles: true }));
     }, id);
     assert.equal(await page.$eval("#posters", (t) => t.dataset.rows), "1", id);
+    if (withMonths === 0) {
+      // Letters of either width and case are alike to the filter.
+      const wide = [...id].map((c) => (c >= "!" && c <= "~" ? String.fromCodePoint(c.codePointAt(0) + 0xFEE0) : c))
+        .join("").toUpperCase();
+      await page.$eval("#poster-filter", (input, wide) => {
+        input.value = wide;
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }, wide);
+      assert.equal(await page.$eval("#posters", (t) => t.dataset.rows), "1", wide);
+    }
     await page.focus("#posters tbody button.poster");
     await page.keyboard.press("Enter");
     await page.waitForFunction((id) => document.getElementById("poster-name").textContent.startsWith(id),
@@ -154,6 +164,28 @@ test(`${browserKind}: the table of posters sorts by each of its columns`, async 
   const rows = () => page.$$eval("#posters tbody tr", (trs) => trs.map((tr) =>
     [...tr.children].map((td) => td.textContent)));
   const number = (text) => Number(text.replace(/,/g, ""));
+  // Page by page, 25 rows at a time, every poster of the report once in the
+  // ranking's order; there is no page before the first or after the last.
+  const posters = reportCounts(await downloaded(page, "#download-sjis")).size;
+  assert.ok(posters > 25, `${posters} posters`);
+  const buttons = () => page.$eval("#posters-previous", (b) =>
+    [b.disabled, document.getElementById("posters-next").disabled]);
+  assert.deepEqual(await buttons(), [true, false]);
+  const places = [];
+  for (;;) {
+    const shown = await rows();
+    assert.ok(shown.length === 25 || places.length + shown.length === posters, `${shown.length} rows`);
+    places.push(...shown.map((row) => number(row[0])));
+    const [, atLast] = await buttons();
+    if (atLast) break;
+    await page.click("#posters-next");
+    assert.equal((await buttons())[0], false);
+  }
+  assert.deepEqual(places, Array.from({ length: posters }, (_, i) => i + 1));
+  await page.click("#posters-next");
+  assert.equal(number((await rows())[0][0]), places.length - ((places.length - 1) % 25));
+  while (!(await buttons())[0]) await page.click("#posters-previous");
+  assert.equal(number((await rows())[0][0]), 1);
   for (const column of [4, 5, 6, 7, 9, 10]) {
     for (const way of ["descending", "ascending"]) {
       await page.click(`#posters th:nth-child(${column}) button`);
