@@ -8,6 +8,7 @@ import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { byName, utf8Runs } from "./files.js";
 import { monthFromText, monthText } from "./model.js";
+import { formatBytes } from "./strings.js";
 import { readRecord } from "./record.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/bdtally_core.wasm"));
@@ -174,4 +175,11 @@ test("a month's text names one of the months counted, or none", () => {
     ["2051-01", null], ["2000-00", null], ["2000-13", null], ["2000-1", null], ["", null], [undefined, null]];
   for (const [text, month] of cases) assert.equal(monthFromText(model, text), month, text);
   for (const month of [0, 11, 12, 600, 1199]) assert.equal(monthFromText(model, monthText(model, month)), month);
+});
+
+// A file's size in the binary units, the next one from 1024 of the last.
+test("sizes go up a unit at 1024", () => {
+  const cases = [[1024, "1.00 KiB"], [1536, "1.50 KiB"], [10 * 1024, "10.0 KiB"], [1024 * 1024, "1.00 MiB"],
+    [1024 ** 3, "1.00 GiB"], [5 * 1024 ** 4, "5.00 TiB"], [2048 * 1024 ** 4, "2048.0 TiB"]];
+  for (const [bytes, text] of cases) assert.equal(formatBytes(bytes), text, String(bytes));
 });

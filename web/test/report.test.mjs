@@ -141,6 +141,18 @@ for (const language of kLanguages) {
       other.clean();
       await other.page.close();
     }
+    // An end set past the other brings the other along.
+    const setEnd = async (id, value) => {
+      await expectRun(page);
+      await page.$eval(`#${id}`, (input, value) => {
+        input.value = value;
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+      }, value);
+      assert.equal((await endOfRun(page)).state, "done");
+      return page.$eval("#from", (i) => [i.value, document.getElementById("to").value]);
+    };
+    assert.deepEqual(await setEnd("from", "2000-03"), ["2000-03", "2000-03"]);
+    assert.deepEqual(await setEnd("to", "2000-01"), ["2000-01", "2000-01"]);
     // A month chosen on the months chart, then with Shift a later one.
     const pick = async (month, shift) => {
       await expectRun(page);

@@ -69,6 +69,59 @@ for (const language of kLanguages) {
     });
 }
 
+// The board's heatmap puts each message in its weekday and hour, wide with the
+// hours across and narrow with them running down, and its scale runs to the
+// fullest cell; the ranking's bars are each poster's new posts and replies, the
+// longest the most messages.
+test(`${browserKind}: the board's heatmap and the ranking's bars are the log's counts at any width`, async () => {
+  const log = madeLog("board.LOG", "--messages", "3000", "--posters", "40", "--start", "2001-03-01",
+    "--per-day", "25", "--seed", "6");
+  const expected = Array(7 * 24).fill(0);
+  for (const block of blocksOf(log)) {
+    const weekday = new Date(Date.UTC(block.year, block.month - 1, block.day)).getUTCDay();
+    expected[weekday * 24 + block.hour] += 1;
+  }
+  for (const width of [1280, 390]) {
+    const { page, clean } = await openPage({ width });
+    assert.equal((await choose(page, log)).state, "done");
+    const heatmap = await page.$eval("#heatmap", (chart) => ({
+      cells: [...chart.querySelectorAll("rect[data-count]")].map((r) =>
+        [Number(r.dataset.weekday) * 24 + Number(r.dataset.hour), Number(r.dataset.count)]),
+      most: Number(chart.querySelector("text.legend-most").textContent.replace(/,/g, "")),
+    }));
+    const got = Array(7 * 24).fill(0);
+    for (const [at, count] of heatmap.cells) got[at] += count;
+    assert.deepEqual(got, expected, `${width} px`);
+    assert.equal(heatmap.most, Math.max(...expected), `${width} px`);
+
+    // The report's rows: the place, then after the names "posts (new/replies/share)".
+    const rows = new Map();
+    const lines = (await downloaded(page, "#download-sjis")).toString("latin1").split("\r\n");
+    for (const line of lines.slice(lines.findIndex((l) => /^-{77}$/.test(l)) + 1)) {
+      if (line === "") break;
+      const [, posts, fresh, replies] = line.match(/(\d+) \( *(\d+)\/ *(\d+)\/ *\d+\)/).map(Number);
+      rows.set(Number(line.slice(0, 4)), { posts, fresh, replies });
+    }
+    const bars = await page.$$eval("#ranking g[data-poster]", (groups) => groups.map((g) => {
+      const [fresh, replies] = [...g.querySelectorAll("rect")].map((r) => Number(r.getAttribute("width")));
+      const count = g.querySelector("tspan");
+      return { fresh, replies, countEnd: Number(count.getAttribute("x")) + count.getComputedTextLength(),
+        width: Number(g.ownerSVGElement.getAttribute("width")) };
+    }));
+    // The longest bar and its count end inside the chart.
+    assert.ok(bars.every((bar) => bar.countEnd <= bar.width), `${width} px`);
+    const longest = bars[0].fresh + bars[0].replies;
+    bars.forEach((bar, i) => {
+      const row = rows.get(i + 1);
+      const close = (a, b) => Math.abs(a - b) < 0.01;
+      assert.ok(close(bar.fresh, (longest * row.fresh) / rows.get(1).posts), `${width} px, bar ${i + 1} new`);
+      assert.ok(close(bar.replies, (longest * row.replies) / rows.get(1).posts), `${width} px, bar ${i + 1} replies`);
+    });
+    clean();
+    await page.close();
+  }
+});
+
 // Each poster's cells are the poster's messages: as many as the report counts
 // for them, where a plain count of the log puts them.
 test(`${browserKind}: one poster's heatmap and months are counted as the log has them`, async () => {
