@@ -5,8 +5,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
-import { blocksOf, browserKind, choose, downloaded, kLanguages, madeLog, openPage, pagePath,
-  sampleLog } from "./helpers.mjs";
+import { blocksOf, browserKind, choose, downloaded, endOfRun, expectRun, kLanguages, madeLog, openPage,
+  pagePath, sampleLog, scratchFile } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 
@@ -183,6 +183,64 @@ test(`${browserKind}: one poster's heatmap and months are counted as the log has
       withMonths += 1;
     }
   }
+  clean();
+  await page.close();
+});
+
+// One poster of a small log made here, worked out by hand: a/b:c wrote a new
+// post on Monday 11 May 1998 at 9, replies on Tuesday 12 May at 10 and on
+// "98/13/01" at 23, which is Friday 1 January 1999 and in none of the months:
+// 3 messages, 1 new, 2 replies (67 %), 236 days to the board's last day,
+// 0.013 a day; the months chart runs over May 1998 alone, with 2.
+test(`${browserKind}: one poster's figures, heatmap, months and pictures are theirs`, async () => {
+  const block = (n, id, date, subject) =>
+    `Message  #    ${n}  From:  ${id}\r\nTime: ${date}\r\nSubj: ${subject}\r\n\r\nbody\r\n`;
+  const log = scratchFile("pv.LOG", Buffer.from(block(1, "a/b:c Hanako", "98/05/11 09:15:00", "x") +
+    block(2, "a/b:c Hanako", "98/05/12 10:15:00", "Re: x") + block(3, "zz Taro", "98/05/12 11:00:00", "y") +
+    block(4, "a/b:c Hanako", "98/13/01 23:59:00", "Re: y"), "latin1"));
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, log)).state, "done");
+  await page.click("#posters tbody button.poster");
+  await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+  const view = await page.$eval("#poster-view", (v) => ({
+    name: v.querySelector("#poster-name").textContent,
+    figures: Object.fromEntries([...v.querySelectorAll("#poster-figures div")].map((d) =>
+      [d.dataset.figure, d.querySelector("dd").textContent])),
+    cells: [...v.querySelectorAll("#poster-heatmap rect[data-count]")].filter((r) => r.dataset.count !== "0")
+      .map((r) => `${r.dataset.weekday}/${r.dataset.hour}: ${r.dataset.count}`),
+    margins: [...v.querySelectorAll("#poster-heatmap text.margin")].filter((t) => t.textContent !== "0")
+      .map((t) => `${t.dataset.weekday ?? "-"}/${t.dataset.hour ?? "-"}: ${t.textContent}`),
+    months: [...v.querySelectorAll("#poster-months g[data-month]")].map((g) => `${g.dataset.month}: ${g.dataset.count}`),
+    status: v.querySelector("#poster-months-status").textContent,
+  }));
+  assert.deepEqual(view, {
+    name: "a/b:c Hanako",
+    figures: { messages: "3", new: "1", replies: "2", share: "67%", first: "1998-05-11 (Mon)", "per-day": "0.013" },
+    cells: ["1/9: 1", "2/10: 1", "5/23: 1"],
+    margins: ["1/-: 1", "2/-: 1", "5/-: 1", "-/9: 1", "-/10: 1", "-/23: 1"],
+    months: [`${(1998 - 1951) * 12 + 4}: 2`],
+    status: "1 message has a date in none of the months.",
+  });
+  await page.click("#poster-heatmap-svg");
+  await page.waitForFunction(() => document.getElementById("poster-heatmap-svg").dataset.href);
+  assert.equal(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file), "pv-a_b_c-heatmap.svg");
+  // Kept to May 1998, the run has neither the reply of "98/13/01" nor anything
+  // outside the months, and nor do the poster's months counted again.
+  await expectRun(page);
+  await page.evaluate(() => {
+    for (const id of ["from", "to"]) {
+      const input = document.getElementById(id);
+      input.value = "1998-05";
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    }
+  });
+  assert.equal((await endOfRun(page)).state, "done");
+  await page.click("#posters tbody button.poster");
+  await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+  assert.deepEqual(await page.$eval("#poster-view", (v) => [
+    v.querySelector("[data-figure=messages] dd").textContent,
+    [...v.querySelectorAll("#poster-months g[data-month]")].map((g) => `${g.dataset.month}: ${g.dataset.count}`),
+    v.querySelector("#poster-months-status").textContent]), ["2", [`${(1998 - 1951) * 12 + 4}: 2`], ""]);
   clean();
   await page.close();
 });
