@@ -273,6 +273,10 @@ TEST(RunDriverTest, APipeKeptOpenPastTheEndMarkEndsThere) {
     ASSERT_EQ(room, wrote);
     written = static_cast<std::size_t>(room);
   }
+  // Opened before the writer starts: a failed assertion must not leave a
+  // thread running.
+  std::FILE* in = fdopen(ends[0], "rb");
+  ASSERT_NE(nullptr, in);
   std::thread writer([&] {
     for (std::size_t at = written; at < log.size();) {
       const ssize_t wrote = write(ends[1], log.data() + at, log.size() - at);
@@ -280,8 +284,6 @@ TEST(RunDriverTest, APipeKeptOpenPastTheEndMarkEndsThere) {
       at += static_cast<std::size_t>(wrote);
     }
   });
-  std::FILE* in = fdopen(ends[0], "rb");
-  ASSERT_NE(nullptr, in);
   std::future<Outcome> tallied =
       std::async(std::launch::async, [&] { return tally_file(*run, in); });
   const bool ended = tallied.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
