@@ -144,6 +144,13 @@ for (const language of kLanguages) {
 // names that browsers cut or refuse: 250 characters, 80 Japanese ones, and
 // names with control and reserved characters. Chromium saves every one of
 // them under that name.
+// Chromium begins at most ten downloads a second in one tab and drops the
+// rest without a word (an eleventh click within the second saves nothing; the
+// click after it saves again). A reader saving picture after picture by hand
+// never comes near it; a test that clicks as fast as the page answers does.
+// So each log's thirteen files are saved from two tabs, each file awaited in
+// the folder before the next is asked for: the board's nine pictures from
+// one, the poster's two and the two reports from the other.
 test(`${browserKind}: the files saved have names of at most 100 bytes, one for each`, async () => {
   const log = madeLog("names.LOG", "--messages", "1500", "--posters", "30", "--start", "2003-02-10",
     "--per-day", "10", "--seed", "3");
@@ -153,32 +160,37 @@ test(`${browserKind}: the files saved have names of at most 100 bytes, one for e
     { name: `${"長い名前の掲示板ログ".repeat(8)}.LOG`, start: "長い名前の掲示板ログ" },
     { name: "a\u0001b<c>:d\"e|f?g*h\\i.LOG", start: "a_b_c__d_e_f_g_h_i" },
   ];
-  const { page, clean } = await openPage();
-  const folder = mkdtempSync(join(scratch, "downloads-"));
-  if (browserKind === "chromium") {
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-  }
+  // A tab of its own with the log dropped on it, saving into `folder`.
+  const openWith = async (name, folder) => {
+    const { page, clean } = await openPage();
+    if (browserKind === "chromium") {
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+    }
+    assert.equal((await dropFiles(page, [{ name, bytes: readFileSync(log) }])).state, "done", name);
+    return { page, clean };
+  };
   for (const c of cases) {
-    assert.equal((await dropFiles(page, [{ name: c.name, bytes: readFileSync(log) }])).state, "done", c.name);
+    const folder = mkdtempSync(join(scratch, "downloads-"));
     const names = [];
-    // Each file is in the folder before the next is asked for: Chromium lets
-    // a click start one download, and a second that reaches it after the same
-    // click waits for a question headless Chromium never asks.
-    const saveOne = async (id) => {
+    const saveOne = async (page, id) => {
       const { file } = await save(page, id);
       if (browserKind === "chromium") await inFolder(folder, file);
       names.push(file);
     };
+    const board = await openWith(c.name, folder);
     for (const chart of ["heatmap", "ranking", "months", "board-posters"]) {
-      await chartDrawn(page, chart);
-      for (const kind of ["svg", "png"]) await saveOne(`${chart}-${kind}`);
+      await chartDrawn(board.page, chart);
+      for (const kind of ["svg", "png"]) await saveOne(board.page, `${chart}-${kind}`);
     }
-    await saveOne("summary-picture");
+    await saveOne(board.page, "summary-picture");
+    board.clean();
+    await board.page.close();
+    const { page, clean } = await openWith(c.name, folder);
     await page.click("#posters tbody button.poster");
     await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
     await chartDrawn(page, "poster-months");
-    for (const chart of ["poster-heatmap", "poster-months"]) await saveOne(`${chart}-png`);
+    for (const chart of ["poster-heatmap", "poster-months"]) await saveOne(page, `${chart}-png`);
     const links = await page.$$eval("#download-sjis, #download-utf8", (a) => a.map((l) => l.download));
     names.push(...links);
     assert.equal(new Set(names).size, names.length, names.join("\n"));
@@ -201,9 +213,9 @@ test(`${browserKind}: the files saved have names of at most 100 bytes, one for e
         await inFolder(folder, links[i]);
       }
     }
+    clean();
+    await page.close();
   }
-  clean();
-  await page.close();
 });
 
 // A poster's pictures add the poster's ID to the name: with the longest ID, a
