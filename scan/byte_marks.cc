@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scan/vectors.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scan/platform.h"
-#include "scan/vectors.h"
+#include "base/platform.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 namespace {

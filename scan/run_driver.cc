@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/platform.h"
 #include "report/report_writer.h"
 #include "report/texts.h"
 #include "scan/look_ahead.h"
-#include "scan/platform.h"
 
 namespace bdtally {
 namespace {

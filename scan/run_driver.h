@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "report/text_out.h"
+#include "base/text_out.h"
 #include "scan/calendar.h"
 #include "scan/header_reader.h"
 #include "scan/progress_lines.h"

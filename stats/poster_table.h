@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "scan/calendar.h"
-#include "scan/short_text.h"
 #include "stats/id_hash.h"
 #include "stats/sip_hash.h"
 

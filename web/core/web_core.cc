@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.h"
 #include "report/report_writer.h"
 #include "report/texts.h"
-#include "scan/platform.h"
 #include "scan/run_driver.h"
 #include "web/core/board_picture.h"
 #include "web/core/page_scan.h"
