@@ -75,11 +75,21 @@ int take_message(Run& run, const MessageHeader& header, const PosterLookup& look
   return poster_number;
 }
 
-void scan_log(Run& run) {
-  LookAhead<> messages(run.headers, *run.table);
+bool LogScan::take_messages() {
+  // The look-ahead is a local of the loop, not a member beside the Run: kept
+  // in this frame the compiler keeps more of the loop in registers (a member
+  // cost 1.5 % more instructions on the benchmark log).
+  LookAhead<> messages(run_.headers, *run_.table);
   while (const LookAhead<>::Held* held = messages.next()) {
-    take_message(run, held->message, held->lookup);
+    take_message(run_, held->message, held->lookup);
   }
+  return false;
+}
+
+void write_run_report(Run& run) {
+  build_rank_order(*run.table, run.order);
+  run.progress.writing();
+  write_report(*run.table, run.tally, run.order, run.report);
 }
 
 int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -102,13 +112,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::FILE* log_file = open_log_file(argc, argv);
   if (log_file == nullptr) fatal_error(run.report, "Open error.");
   run.headers.start(log_file);
-  run.progress.scanning();
 
   // The scan, the rank order and the report.
-  scan_log(run);
-  build_rank_order(*run.table, run.order);
-  run.progress.writing();
-  write_report(*run.table, run.tally, run.order, run.report);
+  LogScan scan(run);
+  scan_and_report(run, scan);
 
   // Closing and release. A log not read to its end must not end as a success.
   int status = 0;
