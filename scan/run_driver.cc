@@ -57,7 +57,7 @@ void reset_run(Run& run) {
   reset_tally(run.tally);
 }
 
-int take_message(Run& run, const MessageHeader& header, const PosterLookup& lookup) {
+int take_message(Run& run, const MessageHeader& header) {
   BoardTally& tally = run.tally;
   count_message(tally);
   run.progress.counted(tally.message_count);
@@ -67,9 +67,8 @@ int take_message(Run& run, const MessageHeader& header, const PosterLookup& look
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
-  const int poster_number =
-      find_or_add_poster(*run.table, header.ID, lookup, header.HN, header.is_reply,
-                         day.stamp, day.day_number);
+  const int poster_number = find_or_add_poster(
+      *run.table, header.ID, header.HN, header.is_reply, day.stamp, day.day_number);
   record_milestone(tally, header.message_number, day.stamp, day.day_number,
                    poster_number);
   return poster_number;
@@ -79,10 +78,8 @@ bool LogScan::take_messages() {
   // The look-ahead is a local of the loop, not a member beside the Run: kept
   // in this frame the compiler keeps more of the loop in registers (a member
   // cost 1.5 % more instructions on the benchmark log).
-  LookAhead<> messages(run_.headers, *run_.table);
-  while (const LookAhead<>::Held* held = messages.next()) {
-    take_message(run_, held->message, held->lookup);
-  }
+  LookAhead<PosterTable> messages(run_.headers, *run_.table);
+  while (const MessageHeader* header = messages.next()) take_message(run_, *header);
   return false;
 }
 

@@ -44,7 +44,7 @@ void reset_run(Run& run);
 /// message counted (and a progress line after every 100th), its hour, its date
 /// and weekday, the period, its poster, its milestone. Gives the message's
 /// poster_number, 0 when the poster table had no room for a new poster.
-int take_message(Run& run, const MessageHeader& header, const PosterLookup& lookup);
+int take_message(Run& run, const MessageHeader& header);
 
 /// The tool's scan: take_message for every accepted message of the log, in
 /// order, read ahead so that each poster's lookup finds its memory at hand.
