@@ -19,8 +19,9 @@ constexpr unsigned kRecordAhead = 7;
 static_assert(kRecordAhead < kAskedLookups, "the ring holds the ID asked ahead");
 
 // The slot that holds the ID, or the empty slot where it would go.
-std::uint32_t slot_of(const PosterTable& table, const ShortText& id,
-                      const PosterLookup& lookup) {
+[[gnu::always_inline]] inline std::uint32_t slot_of(const PosterTable& table,
+                                                    const ShortText& id,
+                                                    const PosterLookup& lookup) {
   std::uint32_t slot = lookup.slot;
   for (;;) {
     IndexEntry entry = table.index[slot];
@@ -119,19 +120,17 @@ void pass_asked(PosterTable& table) {
 namespace {
 
 // The lookup asked for longest ago and not yet taken, if any, into `lookup`,
-// and the record asked for of the ID asked kRecordAhead after it.
+// and the record asked for of the ID asked kRecordAhead after it. Neither is
+// checked: where more were asked than the ring holds, or fewer than
+// kRecordAhead are left, the slot holds another ID's lookup, which can cost
+// only time (see find_or_add_poster).
 bool take_asked(PosterTable& table, PosterLookup& lookup) {
   const unsigned end = table.asked_end;
   unsigned next = table.asked_next;
   if (next == end) return false;
-  // The ring holds the last kAskedLookups asked: older ones were written over.
-  if (end - next > kAskedLookups) next = end - kAskedLookups;
   lookup = table.asked[next & kAskedMask];
-  ++next;
-  if (end - next >= kRecordAhead) {
-    fetch_record(table, table.asked[(next + kRecordAhead - 1) & kAskedMask]);
-  }
-  table.asked_next = next;
+  fetch_record(table, table.asked[(next + kRecordAhead) & kAskedMask]);
+  table.asked_next = next + 1;
   return true;
 }
 
