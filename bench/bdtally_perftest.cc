@@ -108,10 +108,8 @@ void BM_PosterLookups(benchmark::State& state) {
   for (auto _ : state) {
     bdtally::clear_poster_table(*table);
     for (const bdtally::MessageHeader& header : headers) {
-      bdtally::PosterLookup lookup = bdtally::start_lookup(*table, header.ID);
-      benchmark::DoNotOptimize(bdtally::find_or_add_poster(*table, header.ID, lookup,
-                                                           header.HN, header.is_reply,
-                                                           day.stamp, day.day_number));
+      benchmark::DoNotOptimize(bdtally::find_or_add_poster(
+          *table, header.ID, header.HN, header.is_reply, day.stamp, day.day_number));
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * headers.size()));

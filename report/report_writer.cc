@@ -1,9 +1,17 @@
 #include "report/report_writer.h"
 
+#include <iterator>
+
 #include "report/texts.h"
 
 namespace bdtally {
 namespace {
+
+// The texts are indexed by the tally's own counts: a name for every weekday it
+// counts and a label for every milestone slot it fills.
+static_assert(std::size(weekday_names) == kWeekdays, "a name for every weekday");
+static_assert(std::size(milestone_labels) == kMilestoneSlots,
+              "a label for every milestone slot");
 
 constexpr std::string_view kRuleOfEquals =
     "=============================================================================";

@@ -2,7 +2,7 @@
 // history and closing banner, byte for byte, Shift_JIS with CR LF line ends.
 #pragma once
 
-#include "report/text_out.h"
+#include "base/text_out.h"
 #include "stats/board_tally.h"
 #include "stats/poster_table.h"
 #include "stats/rank_order.h"

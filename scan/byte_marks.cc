@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scan/vectors.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 namespace {
@@ -28,7 +28,11 @@ __attribute__((noinline)) void mark_if_long(std::size_t word, std::size_t run_st
 
 // What marking carries from one word to the next.
 struct Marker {
-  std::size_t long_line;  // lines this long before their LF are long
+  // Lines this long before their LF are long: the second form of the piece
+  // rule (log_reader.h), given kPieceBytes by the reader. It counts CR bytes,
+  // which the rule does not, so it marks a few lines that are not long: a
+  // marked line start is only looked at more closely, never cut by the mark.
+  std::size_t long_line;
   // Only a line that runs through this many whole words without LF, or more,
   // can be long: the LF before it lies at best at the start of the word before
   // them, the LF after it at the end of the word after, 63 + 64 * n + 63 bytes
@@ -46,6 +50,8 @@ struct Marker {
               WordMarks* words) {
     const std::uint64_t line_starts = (lf << 1) | starts;
     starts = lf >> (kWordBytes - 1);
+    // The CR rule (log_reader.h): a CR that no LF follows is dropped, and the
+    // line's opener may stand behind it.
     const std::uint64_t lone_cr = cr & ~(lf >> 1);
     words[word] = {lf, cr, line_starts & (opener | lone_cr)};
     // Only the first LF of a word can end a long line. No branch on whether

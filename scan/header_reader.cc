@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scan/vectors.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "scan/log_reader.h"
-#include "scan/short_text.h"
 
 namespace bdtally {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scan/platform.h"
-#include "scan/vectors.h"
+#include "base/platform.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 namespace {
@@ -123,7 +123,8 @@ bool LogReader::next_window() {
   return window_size_ != 0;
 }
 
-// The first byte at or after `from` that is not a CR, or the window's size.
+// The first byte at or after `from` that is not a CR, or the window's size
+// (the CR rule: the CRs before it are dropped).
 std::size_t LogReader::next_text_byte(std::size_t from) const {
   const std::size_t last_word = window_size_ / kWordBytes;
   std::size_t word = from / kWordBytes;
@@ -137,7 +138,8 @@ std::size_t LogReader::next_text_byte(std::size_t from) const {
 }
 
 // The cut of a piece that holds CR bytes, crosses the end of the window or
-// reaches its room: the bytes other than CR counted a word at a time.
+// reaches its room: the bytes other than CR counted a word at a time (the
+// piece rule, its room counted without CR bytes as the CR rule says).
 LogReader::Cut LogReader::cut_by_count(std::size_t from, std::size_t room) const {
   const std::size_t last_word = window_size_ / kWordBytes;
   std::size_t counted = 0;
@@ -165,8 +167,8 @@ LogReader::Cut LogReader::cut_by_count(std::size_t from, std::size_t room) const
   return {window_size_, counted, false, false, false, 0};
 }
 
-// The bytes of [from, to) other than CR, which text mode drops wherever it
-// stands, and other than a closing LF, copied to `into`; gives how many.
+// The bytes of [from, to) other than CR (the CR rule) and other than a
+// closing LF, copied to `into`; gives how many.
 std::size_t LogReader::copy_text(std::size_t from, std::size_t to, char* into) const {
   std::size_t stored = 0;
   while (from < to) {

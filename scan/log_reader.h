@@ -14,6 +14,18 @@
 
 namespace bdtally {
 
+// The two rules of the reading, stated here once. The fast paths below each
+// apply one of them in their own way, for speed, and say which at the place;
+// LogReaderTest.MemoryAndFileAgreeWithTheRuleOnRandomLogs and the header
+// reader's tests against the plain reading (tests/plain_reader.h, which
+// writes the rules out the plain way) hold every one of them to the rules,
+// for every way of marking.
+//  - The CR rule: every CR byte is dropped wherever it stands, as a text-mode
+//    read drops it; a CR is never part of a piece, nor counted in its room.
+//  - The piece rule: a piece ends after its LF, or after its 199th byte
+//    (kPieceBytes) other than CR, whichever comes first; a line of 199 bytes
+//    or more before its LF is a long line, which may come in several pieces.
+
 /// The log is read in blocks of this size, one synchronous read each.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -153,6 +165,7 @@ class LogReader {
 };
 
 // Inline: the reader is asked for three whole lines for every header block.
+// (The CR rule: a CR ends a run of text as an LF does, so that it is left out.)
 // The first LF or CR at or after `from`, or the window's size; or, where there
 // is none before `limit`, any place from `limit` on: a piece is cut after at
 // most its room, so a line without end, however long, is looked through only
@@ -176,10 +189,11 @@ inline std::size_t LogReader::next_line_end(std::size_t from, std::size_t limit)
 }
 
 // The one way a piece is cut, after its LF or after its `room`-th byte other
-// than CR, for reading and for passing over alike.
+// than CR, for reading and for passing over alike (the piece rule).
 inline LogReader::Cut LogReader::cut_piece(std::size_t from, std::size_t room) const {
   // The usual case, found from the first line end alone: the line ends in LF or
-  // CR LF within the room and inside the window, and holds no other CR.
+  // CR LF within the room and inside the window, and holds no other CR (the CR
+  // rule: the CR before the LF is left out of the text and of the count).
   const std::size_t end = next_line_end(from, from + room);
   if (end - from < room && end < window_size_) {
     if (block_[end] == kLf) return {end + 1, end - from + 1, true, true, true, end};

@@ -1,10 +1,9 @@
-// The messages of a log, read a little ahead of the one taken in, so that the
-// memory a poster's lookup needs is asked for (prefetched) well before it is
-// used.
+// The messages of a log, read a little ahead of the one taken in, each ID told
+// ahead as it is read, so that the memory its poster's lookup needs is asked for
+// (prefetched) well before it is used.
 #pragma once
 
 #include "scan/header_reader.h"
-#include "stats/poster_table.h"
 
 namespace bdtally {
 
@@ -16,32 +15,22 @@ inline bool read_message(HeaderReader& headers, MessageHeader& message) {
 }
 inline const MessageHeader& header_of(const MessageHeader& message) { return message; }
 
-/// A message read, and the lookup of its poster begun when it was read.
-template <typename Message>
-struct HeldMessage {
-  Message message;
-  PosterLookup lookup;
-};
-
 /// Gives the messages one by one, in the order of the log. The headers are read
-/// sixteen at a time: each read asks for its poster's index entry, and once the
-/// sixteen are read, their entries have come and each asks for the record its
-/// entry names. At least eight messages are still held when that happens, so the
-/// records have arrived by the time their messages are given, and the reading
-/// went on meanwhile instead of waiting for memory. A record asked for in vain
-/// (a new poster, or another poster's entry in the slot) costs only the ask.
-template <typename Message = MessageHeader>
+/// sixteen at a time, and each ID is told to `ahead` as it is read, by
+/// `ask_ahead(ahead, id)` beside the type of `ahead` (the poster table's, whose
+/// lookups ask for their memory a few messages before it is used). At least
+/// eight messages are still held when the next are read, so the memory has come
+/// by the time their messages are given, and the reading went on meanwhile
+/// instead of waiting for it.
+template <typename Ahead, typename Message = MessageHeader>
 class LookAhead {
  public:
-  using Held = HeldMessage<Message>;
-
-  LookAhead(HeaderReader& headers, const PosterTable& table)
-      : headers_(headers), table_(table) {}
+  LookAhead(HeaderReader& headers, Ahead& ahead) : headers_(headers), ahead_(ahead) {}
   LookAhead(const LookAhead&) = delete;
   LookAhead& operator=(const LookAhead&) = delete;
 
   /// The next message, valid until the next call; null at the end of the log.
-  const Held* next() {
+  const Message* next() {
     // The counts in locals while the log is read: the held messages' memory is
     // handed to the reader, and members beside it would be loaded again after
     // every store the reading makes.
@@ -52,19 +41,14 @@ class LookAhead {
       --count;
     }
     if (more_ && count <= kRefillAt) {
-      unsigned read = count;
       bool more = true;
-      while (read < kHeld) {
-        Held& held = held_[(first + read) % kSlots];
-        more = read_message(headers_, held.message);
+      while (count < kHeld) {
+        Message& message = held_[(first + count) % kSlots];
+        more = read_message(headers_, message);
         if (!more) break;
-        held.lookup = start_lookup(table_, header_of(held.message).ID);
-        ++read;
+        ask_ahead(ahead_, header_of(message).ID);
+        ++count;
       }
-      for (unsigned i = count; i < read; ++i) {
-        fetch_record(table_, held_[(first + i) % kSlots].lookup);
-      }
-      count = read;
       more_ = more;
     }
     first_ = first;
@@ -83,8 +67,8 @@ class LookAhead {
                 "the ring holds every message read");
 
   HeaderReader& headers_;
-  const PosterTable& table_;
-  Held held_[kSlots];
+  Ahead& ahead_;
+  Message held_[kSlots];
   unsigned first_ = 0;         // the oldest message held
   unsigned count_ = 0;         // messages held
   bool more_ = true;           // the log has not ended

@@ -14,11 +14,18 @@
 namespace bdtally {
 namespace {
 
+// What a look-ahead tells ahead, kept: the IDs in the order told.
+struct ToldIds {
+  std::vector<std::string> ids;
+};
+void ask_ahead(ToldIds& told, const ShortText& id) {
+  told.ids.push_back(std::string(id.view()));
+}
+
 // Whatever the number of messages, the look-ahead gives each one once, in the
-// order of the log, with the lookup of its own poster; then nothing more.
-TEST(LookAheadTest, GivesEveryMessageOnceInOrderWithItsLookup) {
-  std::unique_ptr<PosterTable, PosterTableDeleter> table(create_poster_table({5, 6}));
-  ASSERT_NE(nullptr, table);
+// order of the log, its ID told ahead once and in the same order before the
+// message is given; then nothing more.
+TEST(LookAheadTest, GivesEveryMessageOnceInOrderItsIdToldBefore) {
   std::vector<std::string> logs;
   std::string log;
   // Every count up to one past two refills of the ring, and then some.
@@ -33,21 +40,21 @@ TEST(LookAheadTest, GivesEveryMessageOnceInOrderWithItsLookup) {
   for (const std::string& bytes : logs) {
     const std::vector<plain::Header> expected = plain::headers(bytes);
     reader->start(bytes);
-    LookAhead<> messages(*reader, *table);
+    ToldIds told;
+    LookAhead<ToldIds> messages(*reader, told);
     std::size_t at = 0;
-    while (const LookAhead<>::Held* held = messages.next()) {
+    while (const MessageHeader* h = messages.next()) {
       ASSERT_LT(at, expected.size());
-      const MessageHeader& h = held->message;
       // The block's end is not known here: the reader has read on.
       plain::Header want = expected[at];
       want.end_offset = 0;
-      ASSERT_EQ(want, testing_helpers::as_plain(h, 0));
-      const PosterLookup lookup = start_lookup(*table, h.ID);
-      EXPECT_EQ(lookup.slot, held->lookup.slot);
-      EXPECT_EQ(lookup.tag, held->lookup.tag);
+      ASSERT_EQ(want, testing_helpers::as_plain(*h, 0));
+      ASSERT_LT(at, told.ids.size());
+      EXPECT_EQ(want.id, told.ids[at]) << at;
       ++at;
     }
     EXPECT_EQ(expected.size(), at);
+    EXPECT_EQ(expected.size(), told.ids.size());
     EXPECT_EQ(nullptr, messages.next());
   }
 }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "report/text_out.h"
+#include "base/text_out.h"
 
 namespace bdtally {
 

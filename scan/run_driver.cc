@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/platform.h"
 #include "report/report_writer.h"
 #include "report/texts.h"
 #include "scan/look_ahead.h"
-#include "scan/platform.h"
 
 namespace bdtally {
 namespace {
@@ -57,7 +57,7 @@ void reset_run(Run& run) {
   reset_tally(run.tally);
 }
 
-int take_message(Run& run, const MessageHeader& header, const PosterLookup& lookup) {
+int take_message(Run& run, const MessageHeader& header) {
   BoardTally& tally = run.tally;
   count_message(tally);
   run.progress.counted(tally.message_count);
@@ -67,19 +67,26 @@ int take_message(Run& run, const MessageHeader& header, const PosterLookup& look
   update_period(tally, day.stamp, day.day_number);
   // The milestone takes the poster number found for this same message, and for
   // message number 1 it overrides the period's start that update_period set.
-  const int poster_number =
-      find_or_add_poster(*run.table, header.ID, lookup, header.HN, header.is_reply,
-                         day.stamp, day.day_number);
+  const int poster_number = find_or_add_poster(
+      *run.table, header.ID, header.HN, header.is_reply, day.stamp, day.day_number);
   record_milestone(tally, header.message_number, day.stamp, day.day_number,
                    poster_number);
   return poster_number;
 }
 
-void scan_log(Run& run) {
-  LookAhead<> messages(run.headers, *run.table);
-  while (const LookAhead<>::Held* held = messages.next()) {
-    take_message(run, held->message, held->lookup);
-  }
+bool LogScan::take_messages() {
+  // The look-ahead is a local of the loop, not a member beside the Run: kept
+  // in this frame the compiler keeps more of the loop in registers (a member
+  // cost 1.5 % more instructions on the benchmark log).
+  LookAhead<PosterTable> messages(run_.headers, *run_.table);
+  while (const MessageHeader* header = messages.next()) take_message(run_, *header);
+  return false;
+}
+
+void write_run_report(Run& run) {
+  build_rank_order(*run.table, run.order);
+  run.progress.writing();
+  write_report(*run.table, run.tally, run.order, run.report);
 }
 
 int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -102,13 +109,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::FILE* log_file = open_log_file(argc, argv);
   if (log_file == nullptr) fatal_error(run.report, "Open error.");
   run.headers.start(log_file);
-  run.progress.scanning();
 
   // The scan, the rank order and the report.
-  scan_log(run);
-  build_rank_order(*run.table, run.order);
-  run.progress.writing();
-  write_report(*run.table, run.tally, run.order, run.report);
+  LogScan scan(run);
+  scan_and_report(run, scan);
 
   // Closing and release. A log not read to its end must not end as a success.
   int status = 0;

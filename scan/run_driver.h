@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "report/text_out.h"
+#include "base/text_out.h"
 #include "scan/calendar.h"
 #include "scan/header_reader.h"
 #include "scan/progress_lines.h"
@@ -44,10 +44,36 @@ void reset_run(Run& run);
 /// message counted (and a progress line after every 100th), its hour, its date
 /// and weekday, the period, its poster, its milestone. Gives the message's
 /// poster_number, 0 when the poster table had no room for a new poster.
-int take_message(Run& run, const MessageHeader& header, const PosterLookup& lookup);
+int take_message(Run& run, const MessageHeader& header);
 
-/// The scan: take_message for every accepted message of the log, in order.
-void scan_log(Run& run);
+/// The tool's scan: take_message for every accepted message of the log, in
+/// order, read ahead so that each poster's lookup finds its memory at hand.
+class LogScan {
+ public:
+  explicit LogScan(Run& run) : run_(run) {}
+
+  /// Takes every message of the log; false, as the log has then ended.
+  bool take_messages();
+
+ private:
+  Run& run_;
+};
+
+/// The steps of scan_and_report after the scan.
+void write_run_report(Run& run);
+
+/// The steps after the start of a run's log, in this order: "集計中.", the
+/// scan, the rank order, "出力中." and the report, written to run.report but not
+/// flushed. The scan is `scan.take_messages()` until it gives false, each call
+/// taking the next messages by take_message: the tool's LogScan, or another
+/// front end's own loop around the same step.
+template <typename Scan>
+void scan_and_report(Run& run, Scan& scan) {
+  run.progress.scanning();
+  while (scan.take_messages()) {
+  }
+  write_run_report(run);
+}
 
 /// Writes `message` and a line end on `out` and ends the process with status 1.
 [[noreturn]] void fatal_error(TextOut& out, std::string_view message);

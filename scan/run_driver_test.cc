@@ -177,6 +177,40 @@ TEST(RunDriverTest, AReadErrorEndsTheDataAndTheRunTellsIt) {
 #endif
 }
 
+std::string file_bytes(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+      bytes.append(chunk, got);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// The run against the report's rules, not against a second copy of its steps:
+// the end-to-end cases of a log that ends well, whose reports were worked out
+// by hand, give their standard output and error byte for byte through run().
+TEST(RunDriverTest, RunsGiveTheWorkedOutReportsOfTheEndToEndCases) {
+  const std::string cases = BDTALLY_E2E_CASES;
+  int tried = 0;
+  for (const char* name :
+       {"empty_log", "worked_row", "reply_shares", "milestones_to_9000", "progress_lines",
+        "text_without_blocks", "wide_fields", "no_first_message",
+        "first_message_read_late"}) {
+    const std::string dir = cases + "/" + name + "/";
+    ASSERT_EQ("in.LOG\n", file_bytes(dir + "args")) << name;
+    ASSERT_EQ("0\n", file_bytes(dir + "status")) << name;
+    const Outcome got = run_with({"bdtally", dir + "in.LOG"});
+    EXPECT_EQ(0, got.status) << name;
+    EXPECT_EQ(file_bytes(dir + "stdout"), got.out) << name;
+    EXPECT_EQ(file_bytes(dir + "stderr"), got.err) << name;
+    ++tried;
+  }
+  EXPECT_EQ(9, tried);
+}
+
 // A log's file gives the report and progress of the same bytes held in memory:
 // logs of a few blocks with odd line ends and 0x1A bytes, and a long log, once
 // ended early by a 0x1A with most of the file after it.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "scan/short_text.h"
+#include "base/short_text.h"
 #include "stats/sip_hash.h"
 
 namespace bdtally {

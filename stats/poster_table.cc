@@ -10,10 +10,18 @@ constexpr std::uint32_t kSlotMask = kIndexSlots - 1;
 constexpr int bits_for(int slots) { return slots == 1 ? 0 : 1 + bits_for(slots / 2); }
 constexpr int kSlotBits = bits_for(kIndexSlots);
 constexpr IndexEntry kPositionMask = (IndexEntry{1} << kIndexPositionBits) - 1;
+constexpr unsigned kAskedMask = kAskedLookups - 1;
+// A lookup asks for its poster's record for the ID asked this many after its
+// own: its index entry was asked for at least that many lookups before, and the
+// record has as long to come. Less than the messages that a scan holds read
+// ahead (at least eight), so that the ID has been asked already.
+constexpr unsigned kRecordAhead = 7;
+static_assert(kRecordAhead < kAskedLookups, "the ring holds the ID asked ahead");
 
 // The slot that holds the ID, or the empty slot where it would go.
-std::uint32_t slot_of(const PosterTable& table, const ShortText& id,
-                      const PosterLookup& lookup) {
+[[gnu::always_inline]] inline std::uint32_t slot_of(const PosterTable& table,
+                                                    const ShortText& id,
+                                                    const PosterLookup& lookup) {
   std::uint32_t slot = lookup.slot;
   for (;;) {
     IndexEntry entry = table.index[slot];
@@ -66,6 +74,8 @@ void clear_poster_table(PosterTable& table) {
   std::memset(table.index, 0, sizeof table.index);
   table.poster_count = 0;
   table.index_key = id_hash_key(table.hash_key);
+  // IDs asked under the old key would be looked up in the wrong slots.
+  table.asked_next = table.asked_end;
 }
 
 PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
@@ -79,6 +89,9 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
   return lookup;
 }
 
+namespace {
+
+// Asks for the record that the index names for the lookup's ID.
 void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
   // The record of the first entry that carries the ID's tag, which is the
   // poster's all but always: with the index well filled, the poster's record
@@ -93,23 +106,59 @@ void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
   }
 }
 
-int find_or_add_poster(PosterTable& table, const ShortText& id,
-                       const PosterLookup& lookup, const ShortText& hn, bool is_reply,
-                       const DateStamp& stamp, DayNumber day_number) {
-  std::uint32_t slot = slot_of(table, id, lookup);
-  IndexEntry entry = table.index[slot];
-  // Identity is the exact bytes: letter case counts and a prefix is another ID.
+}  // namespace
+
+void ask_ahead(PosterTable& table, const ShortText& id) {
+  table.asked[table.asked_end & kAskedMask] = start_lookup(table, id);
+  ++table.asked_end;
+}
+
+void pass_asked(PosterTable& table) {
+  if (table.asked_next != table.asked_end) ++table.asked_next;
+}
+
+namespace {
+
+// The lookup asked for longest ago and not yet taken, if any, into `lookup`,
+// and the record asked for of the ID asked kRecordAhead after it. Neither is
+// checked: where more were asked than the ring holds, or fewer than
+// kRecordAhead are left, the slot holds another ID's lookup, which can cost
+// only time (see find_or_add_poster).
+bool take_asked(PosterTable& table, PosterLookup& lookup) {
+  const unsigned end = table.asked_end;
+  unsigned next = table.asked_next;
+  if (next == end) return false;
+  lookup = table.asked[next & kAskedMask];
+  fetch_record(table, table.asked[(next + kRecordAhead) & kAskedMask]);
+  table.asked_next = next + 1;
+  return true;
+}
+
+// One more message of the poster at `position`; gives its poster_number.
+int count_post(PosterTable& table, int position, bool is_reply, const DateStamp& stamp,
+               DayNumber day_number) {
+  PosterRecord& record = table.records[position];
+  record.post_count += 1;
+  if (is_reply) record.reply_count += 1;
+  // Logs are not always in date order; the same day keeps the date seen first.
+  if (record.first_post_day > day_number) {
+    record.first_post_day = day_number;
+    record.first_post_date = stamp;
+  }
+  return position + 1;
+}
+
+// find_or_add_poster for an ID that the lookup taken did not find: its own
+// lookup, made afresh from the ID, finds it or the empty slot where it goes.
+[[gnu::noinline]] int find_or_add_afresh(PosterTable& table, const ShortText& id,
+                                         const ShortText& hn, bool is_reply,
+                                         const DateStamp& stamp, DayNumber day_number) {
+  const PosterLookup lookup = start_lookup(table, id);
+  const std::uint32_t slot = slot_of(table, id, lookup);
+  const IndexEntry entry = table.index[slot];
   if (entry != 0) {
-    int position = static_cast<int>(entry & kPositionMask) - 1;
-    PosterRecord& record = table.records[position];
-    record.post_count += 1;
-    if (is_reply) record.reply_count += 1;
-    // Logs are not always in date order; the same day keeps the date seen first.
-    if (record.first_post_day > day_number) {
-      record.first_post_day = day_number;
-      record.first_post_date = stamp;
-    }
-    return position + 1;
+    return count_post(table, static_cast<int>(entry & kPositionMask) - 1, is_reply, stamp,
+                      day_number);
   }
   if (table.poster_count == kPosterCapacity) return 0;
 
@@ -123,6 +172,26 @@ int find_or_add_poster(PosterTable& table, const ShortText& id,
   record.first_post_date = stamp;
   table.index[slot] = lookup.tag | static_cast<IndexEntry>(position + 1);
   return position + 1;
+}
+
+}  // namespace
+
+int find_or_add_poster(PosterTable& table, const ShortText& id, const ShortText& hn,
+                       bool is_reply, const DateStamp& stamp, DayNumber day_number) {
+  // The lookup asked ahead is taken on trust, since a wrong one cannot find a
+  // wrong poster: a record is found only by its exact ID. Where it finds none,
+  // the lookup is made again from the ID before a new poster goes in, in case
+  // the asks were out of step with the lookups.
+  PosterLookup lookup;
+  if (!take_asked(table, lookup)) {
+    return find_or_add_afresh(table, id, hn, is_reply, stamp, day_number);
+  }
+  // Identity is the exact bytes: letter case counts and a prefix is another ID.
+  const std::uint32_t slot = slot_of(table, id, lookup);
+  const IndexEntry entry = table.index[slot];
+  if (entry == 0) return find_or_add_afresh(table, id, hn, is_reply, stamp, day_number);
+  return count_post(table, static_cast<int>(entry & kPositionMask) - 1, is_reply, stamp,
+                    day_number);
 }
 
 }  // namespace bdtally

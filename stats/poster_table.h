@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "scan/calendar.h"
-#include "scan/short_text.h"
 #include "stats/id_hash.h"
 #include "stats/sip_hash.h"
 
@@ -40,6 +40,17 @@ using IndexEntry = std::uint32_t;
 inline constexpr int kIndexPositionBits = 16;
 static_assert(kPosterCapacity < (1 << kIndexPositionBits), "a position fits its bits");
 
+/// Where the search of the index for an ID starts, and the bits of the hash
+/// that an entry of the ID carries: what the ID's hash tells a lookup.
+struct PosterLookup {
+  std::uint32_t slot;
+  IndexEntry tag;
+};
+
+/// Lookups begun ahead and not yet taken: at most 32, the oldest let go first.
+inline constexpr unsigned kAskedLookups = 32;
+static_assert((kAskedLookups & (kAskedLookups - 1)) == 0, "the ring steps by a mask");
+
 struct PosterTable {
   // Made only by create_poster_table; a copy would share its storage.
   PosterTable(const PosterTable&) = delete;
@@ -50,6 +61,11 @@ struct PosterTable {
   // created or cleared, which draw index_key from it.
   SipKey hash_key;
   IdHashKey index_key;
+  // The lookups asked ahead, in the order asked: asked_next counts those taken
+  // or passed, asked_end all, each in the ring at its count's place.
+  unsigned asked_next;
+  unsigned asked_end;
+  PosterLookup asked[kAskedLookups];
   IndexEntry index[kIndexSlots];
   PosterRecord records[kPosterCapacity];
   void* storage;  // what create_poster_table obtained, for the release
@@ -70,25 +86,23 @@ using OwnedPosterTable = std::unique_ptr<PosterTable, PosterTableDeleter>;
 /// Empties the table for another run, its index keyed by its hash_key.
 void clear_poster_table(PosterTable& table);
 
-/// A lookup in steps, so that memory is asked for (prefetched) well before it
-/// is needed: start_lookup hashes the ID and asks for its index entry,
-/// fetch_record a little later for the record that the index names for it, and
-/// find_or_add_poster, later still, finds both at hand instead of waiting for
-/// them.
-/// The lookup holds no copy of the ID, which stays in the caller's header: eight
-/// bytes that travel in one register.
-struct PosterLookup {
-  std::uint32_t slot;  // where the search of the index starts
-  IndexEntry tag;      // the bits of the hash that an entry of this ID carries
-};
+/// The lookup that the ID's hash gives, its index entry asked for (prefetched).
 PosterLookup start_lookup(const PosterTable& table, const ShortText& id);
-void fetch_record(const PosterTable& table, const PosterLookup& lookup);
 
-/// Counts a message for the poster `id`, looked up by `lookup`, adding the
-/// poster if new. Gives the poster_number (1..10,000), or 0 when the `ID` is new
-/// and the table full: then nothing changes. `hn` is kept for a new poster.
-int find_or_add_poster(PosterTable& table, const ShortText& id,
-                       const PosterLookup& lookup, const ShortText& hn, bool is_reply,
-                       const DateStamp& stamp, DayNumber day_number);
+/// Tells the table of an ID that find_or_add_poster will be asked for soon, so
+/// that the memory its lookup needs is on its way by then: the index entry now,
+/// the record a few lookups later. Each find_or_add_poster takes the oldest ask
+/// not yet taken, so the IDs are best looked up in the order asked, and an ID
+/// asked for and then not looked up is passed by pass_asked. Asks out of step
+/// with the lookups cost time, never a wrong poster.
+void ask_ahead(PosterTable& table, const ShortText& id);
+/// The oldest ask not yet taken will not be looked up: let it go.
+void pass_asked(PosterTable& table);
+
+/// Counts a message for the poster `id`, adding the poster if new. Gives the
+/// poster_number (1..10,000), or 0 when the `ID` is new and the table full:
+/// then nothing changes. `hn` is kept for a new poster.
+int find_or_add_poster(PosterTable& table, const ShortText& id, const ShortText& hn,
+                       bool is_reply, const DateStamp& stamp, DayNumber day_number);
 
 }  // namespace bdtally

@@ -31,8 +31,8 @@ using testing_helpers::day_of;
 int add(PosterTable& table, std::string_view id, bool is_reply = false,
         MessageDay day = day_of(97, 5, 12), std::string_view hn = " hn") {
   const ShortText text = short_text(id);
-  return find_or_add_poster(table, text, start_lookup(table, text), short_text(hn),
-                            is_reply, day.stamp, day.day_number);
+  return find_or_add_poster(table, text, short_text(hn), is_reply, day.stamp,
+                            day.day_number);
 }
 
 TEST(PosterTableTest, IdentityIsTheExactBytes) {
@@ -230,6 +230,52 @@ TEST(PosterTableTest, IdsChosenForOneKeyDoNotCrowdUnderAnother) {
   }
   EXPECT_GT(mean_probe_length(crowd, kKey), 50.0);
   EXPECT_LT(mean_probe_length(crowd, kOtherKey), 2.0);
+}
+
+// Asking ahead only moves memory: whatever is asked, in whatever order, and
+// whether or not it is looked up after (the page leaves some messages out; the
+// oldest asks are let go past the ring's size; a clear forgets them under the
+// new key), every lookup gives what it gives when nothing was asked.
+TEST(PosterTableTest, AskingAheadNeverChangesALookup) {
+  OwnedPosterTable asked = new_table();
+  OwnedPosterTable plain_table = new_table();
+  std::mt19937 random(21);
+  const MessageDay day = day_of(97, 5, 12);
+  std::vector<std::string> ahead;  // the IDs asked and not yet looked up
+  for (int step = 0; step < 200000; ++step) {
+    if (step == 100000) {
+      asked->hash_key = kOtherKey;
+      clear_poster_table(*asked);
+      clear_poster_table(*plain_table);
+    }
+    const std::string id = "p" + std::to_string(random() % 12000);
+    const unsigned what = random() % 8;
+    if (what < 5) {  // asked, and looked up some messages later
+      ask_ahead(*asked, short_text(id));
+      ahead.push_back(id);
+    } else if (what < 6) {  // asked and never looked up
+      ask_ahead(*asked, short_text(id));
+    } else {  // looked up without an ask
+      ahead.push_back(id);
+    }
+    if (what == 7) pass_asked(*asked);  // the oldest ask passed, looked up or not
+    if (ahead.size() > random() % 40) {
+      const ShortText looked_up = short_text(ahead.front());
+      ahead.erase(ahead.begin());
+      const bool is_reply = random() % 2 == 0;
+      ASSERT_EQ(find_or_add_poster(*plain_table, looked_up, short_text(" hn"), is_reply,
+                                   day.stamp, day.day_number),
+                find_or_add_poster(*asked, looked_up, short_text(" hn"), is_reply,
+                                   day.stamp, day.day_number))
+          << step;
+    }
+  }
+  ASSERT_EQ(plain_table->poster_count, asked->poster_count);
+  for (int i = 0; i < asked->poster_count; ++i) {
+    EXPECT_EQ(plain_table->records[i].ID, asked->records[i].ID) << i;
+    EXPECT_EQ(plain_table->records[i].post_count, asked->records[i].post_count) << i;
+    EXPECT_EQ(plain_table->records[i].reply_count, asked->records[i].reply_count) << i;
+  }
 }
 
 }  // namespace

@@ -61,11 +61,8 @@ inline void tally(Run& run, std::string_view log, std::string* progress,
   start_writing(run.errors, progress);
   start_writing(run.report, report);
   run.headers.start(log);
-  run.progress.scanning();
-  scan_log(run);
-  build_rank_order(*run.table, run.order);
-  run.progress.writing();
-  write_report(*run.table, run.tally, run.order, run.report);
+  LogScan scan(run);
+  scan_and_report(run, scan);
   flush(run.report);
   flush(run.errors);
 }

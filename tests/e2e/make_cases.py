@@ -288,6 +288,22 @@ def main():
         [0, 250, 0, 0, 0, 0, 0], hours_with(h12=250), NO_HISTORY),
         progress([100, 200]), 0, log=log)
 
+    # 250 posters of one message each, p001 to p250 in that order, all on
+    # Monday 1997-05-12 at 12: their ranking rows alone fill more than the
+    # tool's 16 KiB output buffer, so the report leaves in several writes, and
+    # on one pipe the writing line must still come before its first byte. One
+    # post each ranks them as they first appeared; messages 1, 100 and 200 are
+    # the first message and two milestones, all on day 1.
+    log = b"".join(message(n, "p%03d Foo" % n, "97/05/12", "12") for n in range(1, 251))
+    rows = ["%4d  p%03d    " % (n, n) + foo + "   1 (   1/   0/  0) 97.05.12(月)    1   1.000"
+            for n in range(1, 251)]
+    write_case("report_past_the_buffer", ["in.LOG"], report(
+        250, 250, "97.05.12(月)", "97.05.12(月)", 1, " 250.0000", rows,
+        [0, 250, 0, 0, 0, 0, 0], hours_with(h12=250),
+        ["97.05.12(月)  #   初書き  p001    " + foo + "    1日",
+         "97.05.12(月)  #  100突破  p100    " + foo + "    1日",
+         "97.05.12(月)  #  200突破  p200    " + foo + "    1日"]),
+        progress([100, 200]), 0, log=log)
 
     # Two logs joined as README and the manual page say, each closed by its 0x1A,
     # which the pipeline drops: the report counts both. Message 1 on Monday

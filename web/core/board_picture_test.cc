@@ -211,8 +211,7 @@ TEST(BoardPictureTest, NewPostersAreCountedInTheMonthOfTheirFirstPost) {
   for (const auto& m : messages) {
     const ShortText id = short_text(m.id);
     const MessageDay day = testing_helpers::day_of(m.yy, m.month, m.day);
-    find_or_add_poster(*table, id, start_lookup(*table, id), short_text(" x"), false,
-                       day.stamp, day.day_number);
+    find_or_add_poster(*table, id, short_text(" x"), false, day.stamp, day.day_number);
   }
   std::int64_t new_posters[kPictureMonths];
   count_new_posters(*table, new_posters);

@@ -41,7 +41,7 @@ class PageScan {
  private:
   Run& run_;
   BoardPicture& picture_;
-  LookAhead<PageMessage> messages_;
+  LookAhead<PosterTable, PageMessage> messages_;
 };
 
 }  // namespace bdtally

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.h"
 #include "report/report_writer.h"
 #include "report/texts.h"
-#include "scan/platform.h"
 #include "scan/run_driver.h"
 #include "web/core/board_picture.h"
 #include "web/core/page_scan.h"
@@ -450,12 +450,7 @@ __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
   PageRun& page = *g_page;
   Run& run = page.run;
   PageScan scan(run, page.picture);
-  run.progress.scanning();
-  while (scan.take_messages()) {
-  }
-  build_rank_order(*run.table, run.order);
-  run.progress.writing();
-  write_report(*run.table, run.tally, run.order, run.report);
+  scan_and_report(run, scan);
   flush(run.report);
   page.status = run.headers.read_failed() ? 1 : 0;
   make_record(page);

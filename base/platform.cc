@@ -1,4 +1,4 @@
-#include "scan/platform.h"
+#include "base/platform.h"
 
 #include <cerrno>
 #include <chrono>

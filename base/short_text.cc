@@ -1,8 +1,8 @@
-#include "scan/short_text.h"
+#include "base/short_text.h"
 
 #include <cstddef>
 
-#include "scan/vectors.h"
+#include "base/vectors.h"
 
 namespace bdtally {
 

@@ -1,4 +1,4 @@
-#include "report/text_out.h"
+#include "base/text_out.h"
 
 #include <gtest/gtest.h>
 
