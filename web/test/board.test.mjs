@@ -112,7 +112,7 @@ test(`${browserKind}: a log or period of up to three months is shown by day`, as
     assert.ok(Math.abs(h - (count ? Math.max((120 * count) / most, 1) : 0)) < 0.01, `day ${i + 1}: ${h}`);
   });
   await page.$eval(`#days g[data-day="${may1 + 11 - first1951}"]`, (g) => g.focus());
-  assert.equal(await page.$eval("#days-readout", (r) => r.textContent), `1997-05-12 (月)：${may.get(may1 + 11)} 件`);
+  assert.equal(await page.$eval("#days-readout", (r) => r.textContent), `1997年5月12日（月）：${may.get(may1 + 11)} 件`);
 
   const log = madeLog("days.LOG", ...kLog);
   const blocks = blocksOf(log);
@@ -231,7 +231,8 @@ for (const language of kLanguages) {
     assert.equal((await choose(page, log)).state, "done");
     const texts = {
       heatmap: { ja: /^月曜 0時台：\d+ 件$/, en: /^Monday, 0:00 to 0:59: \d+ messages?$/ },
-      ranking: { ja: /^1\. \S+ .*：新規 \d+、返信 \d+/, en: /^1\. \S+ .*: \d+ new posts and \d+ replies/ },
+      ranking: { ja: /^1\. \S+ .* \d+ 件（新規 \d+ 件、返信 \d+ 件）$/,
+        en: /^1\. \S+ .*: \d+ new posts? and \d+ repl(y|ies)$/ },
       months: { ja: /^2000年11月：\d+ 件$/, en: /^2000-11: \d+ messages?$/ },
       "board-posters": { ja: /^2000年11月：書き込んだ投稿者 \d+ 人/, en: /^2000-11: \d+ posters? wrote/ },
     };

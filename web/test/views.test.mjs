@@ -66,7 +66,7 @@ for (const language of kLanguages) {
       await chartDrawn(page, "ranking");
       const bars = await page.$$eval("#ranking g[data-poster]", (groups) => groups.map((g) => g.getAttribute("aria-label")));
       assert.equal(bars.length, 20);
-      assert.equal(bars[0], language === "ja" ? "1. ZEL33432 木村陽子 69：新規 42、返信 27"
+      assert.equal(bars[0], language === "ja" ? "1. ZEL33432 木村陽子 69 件（新規 42 件、返信 27 件）"
         : "1. ZEL33432 木村陽子 69: 42 new posts and 27 replies");
       clean();
       await page.close();
@@ -235,7 +235,7 @@ test(`${browserKind}: one poster's figures, heatmap, months and pictures are the
   });
   await page.click("#poster-heatmap-svg");
   await page.waitForFunction(() => document.getElementById("poster-heatmap-svg").dataset.href);
-  assert.equal(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file), "pv-a_b_c-heatmap.svg");
+  assert.equal(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file), "pv-a_2Fb_3Ac-heatmap.svg");
   // Kept to May 1998, the run has neither the reply of "98/13/01" nor anything
   // outside the months, and nor do the poster's months counted again.
   await expectRun(page);
