@@ -186,6 +186,33 @@ test(`${browserKind}: a month outside 1951 to 2050 is said where it is typed or 
     await page.close();
   });
 
+// A full table and messages in no month together: the notes count the
+// messages of posters who came after the table was full, whatever their dates
+// for the whole log, and only those of the period's months for a period.
+test(`${browserKind}: the notes of a full table count its late posters' messages, in no month too`, async () => {
+  const blocks = Array.from({ length: 10000 }, (_, p) => ({ id: `P${p}`, hn: "x", date: "97/05/10 10:00:00" }));
+  blocks.push({ id: "Q0", date: "97/05/11 10:00:00" }, { id: "Q1", date: "97/13/01 10:00:00" },
+    { id: "Q0", date: "97/00/05 10:00:00" }, { id: "Q2", date: "97/06/01 10:00:00" },
+    { id: "P0", date: "97/13/02 10:00:00" });
+  const log = scratchFile("full-and-no-month.LOG", logOf(blocks));
+  const { page, clean } = await openPage();
+  const counted = (run, kind) => run.notes.filter((n) => n.kind === kind).map((n) => Number(n.text.split(" ")[0]));
+  const whole = await choose(page, log);
+  assert.equal(whole.state, "done");
+  assert.deepEqual(counted(whole, "full-table"), [4]);
+  assert.deepEqual(counted(whole, "outside-months"), [3]);
+  // May and June, the months with messages: the empty end is the log's last.
+  await expectRun(page);
+  await typeInto(page, "#from", "1997-05");
+  const period = await endOfRun(page);
+  assert.equal((await shown(page)).period, `${month(1997, 5)}..${month(1997, 6)}`);
+  assert.equal(period.state, "done");
+  assert.deepEqual(counted(period, "full-table"), [2]);
+  assert.deepEqual(counted(period, "left-out-no-month"), [3]);
+  clean();
+  await page.close();
+});
+
 // Each month of the picker is named by what it shows, and its year.
 test(`${browserKind}, en: the picker's months are named by the text they show`, async () => {
   const log = madeLog("picker-names.LOG", ...kLog);
