@@ -121,7 +121,7 @@ for (const language of kLanguages) {
     // A month as the page writes it in the language.
     const label = (text) => (language === "ja" ? text.replace(/^(\d{4})-0?(\d+)$/, "$1年$2月") : text);
     const periods = [["2000-01", "2000-01"], ["1999-12", "2000-06"], ["2000-03", ""], ["", "1999-12"],
-      ["1940-01", "2000-02"]];
+      ["1951-01", "2000-02"]];
     for (const [from, to] of periods) {
       // Both ends at once: the start as it stands, the end typed and left.
       await expectRun(page);
