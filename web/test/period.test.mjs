@@ -453,3 +453,28 @@ for (const language of kLanguages) {
     await page.close();
   });
 }
+
+// On a phone the months' caption speaks of taps, and a second month tapped
+// after a month alone makes the run of months between them.
+test(`${browserKind}: on a phone a second month tapped on the chart makes a run of months`, async () => {
+  const log = madeLog("tap-months.LOG", ...kLog);
+  const blocks = blocksOf(log);
+  const { page, clean } = await openPage({ language: "ja", width: 390, height: 800, finePointer: false });
+  assert.equal((await choose(page, log)).state, "done");
+  assert.match(await page.$eval("#months-caption", (p) => p.textContent), /タップ/);
+  assert.doesNotMatch(await page.$eval("#months-caption", (p) => p.textContent), /Shift/);
+  await chartDrawn(page, "months");
+  const tap = (m) => page.$eval(`#months g[data-month="${m}"]`, (g) => g.dispatchEvent(new PointerEvent("click",
+    { bubbles: true, pointerType: "touch" })));
+  for (const [tapped, period] of [[month(2001, 4), [month(2001, 4), month(2001, 4)]],
+    [month(2001, 1), [month(2001, 1), month(2001, 4)]], [month(2001, 2), [month(2001, 2), month(2001, 2)]]]) {
+    await expectRun(page);
+    await tap(tapped);
+    assert.equal((await endOfRun(page)).state, "done");
+    await chartDrawn(page, "months");
+    const now = await shown(page);
+    assert.deepEqual([now.period, now.messages], [period.join(".."), inPeriod(blocks, ...period)], String(tapped));
+  }
+  clean();
+  await page.close();
+});

@@ -106,7 +106,10 @@ export function shownMonths() {
 export function watchPeriod(change) {
   onChange = change;
   // A finger holds no Shift: a second month tapped on the chart makes the run.
-  if (!canDrop()) $("months-caption").dataset.text = "months.caption-touch";
+  if (!canDrop()) {
+    $("months-caption").dataset.text = "months.caption-touch";
+    $("months-caption").textContent = t("months.caption-touch");
+  }
   for (const end of kEnds) {
     const field = $(end);
     // Read once the field is left or Enter is pressed, whether or not it
