@@ -1,6 +1,6 @@
 // The period: a month however it is typed, a run once a value is left and
 // never per keystroke, a value that is no month said beside its field, months
-// outside the core's hundred years as months without messages, messages in no
+// outside the core's hundred years said and not taken, messages in no
 // month in no period, the ready periods, months chosen with a finger, and
 // months read as each language writes them. Every count is a plain count of
 // the log's header blocks.

@@ -2,8 +2,8 @@
 // typed, ready periods (the whole log, each of its years, its last 12 months),
 // a grid of months to choose from with a finger, and the way back to the whole
 // log. A run starts only once a value is complete and left, never per keystroke.
-// Months count from 0 for January of the core's first year; any other month is
-// one in which no message is dated, not an open end.
+// Months count from 0 for January of the core's first year, a hundred years of
+// them; a month outside them is said where it is typed, and never taken.
 import { canDrop } from "./files.js";
 import { formatMonth, fragment, isolated, language, t } from "./strings.js";
 
