@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "tests/helpers.h"
 
@@ -221,6 +222,33 @@ TEST(BoardPictureTest, NewPostersAreCountedInTheMonthOfTheirFirstPost) {
   EXPECT_EQ(2, new_posters[april_1997 + 2]);  // b and c
   // d's first post is dated in month 13: in no month.
   EXPECT_EQ(3, sum(new_posters, kPictureMonths));
+}
+
+// Every poster of a full table is counted, the last one too; a poster who
+// came after the table was full is in none of the months.
+TEST(BoardPictureTest, NewPostersCountTheLastPosterOfAFullTable) {
+  OwnedPosterTable table(create_poster_table({1, 2}));
+  ASSERT_NE(nullptr, table);
+  const MessageDay may = testing_helpers::day_of(97, 5, 12);
+  const MessageDay june = testing_helpers::day_of(97, 6, 1);
+  const MessageDay july = testing_helpers::day_of(97, 7, 1);
+  for (int p = 0; p <= kPosterCapacity; ++p) {
+    const std::string name = "P" + std::to_string(p);
+    const ShortText id = short_text(name.c_str());
+    const MessageDay& day = p < kPosterCapacity - 1    ? may
+                            : p == kPosterCapacity - 1 ? june
+                                                       : july;
+    find_or_add_poster(*table, id, start_lookup(*table, id), short_text(" x"), false,
+                       day.stamp, day.day_number);
+  }
+  ASSERT_EQ(kPosterCapacity, table->poster_count);
+  std::int64_t new_posters[kPictureMonths];
+  count_new_posters(*table, new_posters);
+  const int may_1997 = (1997 - 1951) * 12 + 4;
+  EXPECT_EQ(kPosterCapacity - 1, new_posters[may_1997]);
+  EXPECT_EQ(1, new_posters[may_1997 + 1]);  // the last poster of the table
+  EXPECT_EQ(0, new_posters[may_1997 + 2]);  // the one who did not fit
+  EXPECT_EQ(kPosterCapacity, sum(new_posters, kPictureMonths));
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ test("UTF-8 is told as a strict decoder tells it", () => {
 });
 
 // A period's end as it is typed: a month from 0 for January 1951, any year of
-// four digits (those outside 1951 to 2050 are months of no message), a year
+// four digits (those outside 1951 to 2050 are said to be outside), a year
 // alone as its first or last month, nothing, or no month at all; the months
 // and their file names' texts go both ways.
 test("a month is read however it is typed, or is said to be none", () => {
@@ -173,7 +173,8 @@ test("a month is read however it is typed, or is said to be none", () => {
     ["２００１－０３", march2001], ["２００１／３", march2001], ["２００１年３月", march2001], ["2001−3", march2001],
     ["1951-01", 0], ["2050-12", 1199], ["1950-12", -1], ["2051-01", 1200], ["1940-01", -132], ["0000-01", -1951 * 12],
     ["9999-12", (9999 - 1951) * 12 + 11]];
-  for (const [text, month] of cases) assert.deepEqual(parseMonth(text), { month }, text);
+  const read = (month) => (month < 0 || month >= 1200 ? { month, outside: true } : { month });
+  for (const [text, month] of cases) assert.deepEqual(parseMonth(text), read(month), text);
   assert.deepEqual(parseMonth("2001", "from"), { month: 50 * 12 });
   assert.deepEqual(parseMonth("2001年", "to"), { month: 50 * 12 + 11 });
   for (const text of ["", "  ", undefined]) assert.deepEqual(parseMonth(text), { empty: true }, String(text));
@@ -182,7 +183,7 @@ test("a month is read however it is typed, or is said to be none", () => {
     assert.deepEqual(parseMonth(text), { invalid: true }, text);
   }
   for (const month of [-132, 0, 11, 12, 600, 1199, 1200]) {
-    assert.deepEqual(parseMonth(monthKey(month)), { month }, String(month));
+    assert.deepEqual(parseMonth(monthKey(month)), read(month), String(month));
   }
 });
 

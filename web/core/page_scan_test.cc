@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -185,6 +186,41 @@ TEST(PageScanTest, ThePageCountsAgreeWithThePlainReadingOfTheLog) {
     }
   }
   EXPECT_GT(kept_runs, 1000u);
+}
+
+// A full table and messages in no month together: the messages of posters
+// who came after the table was full are counted whatever their dates, in the
+// whole log; a period leaves out those in no month, and counts the rest.
+TEST(PageScanTest, MessagesBeyondAFullTableAreCountedInAnyMonthOrNone) {
+  std::string log;
+  int number = 0;
+  const auto add = [&](const std::string& id, const char* date) {
+    char block[160];
+    std::snprintf(
+        block, sizeof block,
+        "Message  #%5d  From:  %s Name\r\nTime: %s 10:00:00\r\nSubj: x\r\n\r\nbody\r\n",
+        ++number, id.c_str(), date);
+    log += block;
+  };
+  for (int p = 0; p < kPosterCapacity; ++p) add("P" + std::to_string(p), "97/05/10");
+  add("Q0", "97/05/11");
+  add("Q1", "97/13/01");  // in no month
+  add("Q0", "97/00/05");  // in no month
+  add("Q2", "97/06/01");
+  add("P0", "97/13/02");  // in no month, by a poster of the table
+  const int may_1997 = (1997 - 1951) * 12 + 4;
+
+  PageRun whole(log, {});
+  ASSERT_EQ(kPosterCapacity, whole.run->table->poster_count);
+  EXPECT_EQ(4, whole.picture->messages_without_poster);
+  EXPECT_EQ(3, whole.picture->messages_outside_months);
+  EXPECT_EQ(0, whole.picture->left_out_in_no_month);
+
+  PageRun kept(log, {true, may_1997, may_1997 + 1, {}});
+  ASSERT_EQ(kPosterCapacity, kept.run->table->poster_count);
+  EXPECT_EQ(2, kept.picture->messages_without_poster);  // Q0 in May, Q2 in June
+  EXPECT_EQ(3, kept.picture->left_out_in_no_month);
+  EXPECT_EQ(0, kept.picture->messages_outside_months);
 }
 
 }  // namespace

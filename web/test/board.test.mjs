@@ -5,8 +5,8 @@
 // into view without moving what is around them.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { blocksOf, browserKind, chartDrawn, choose, endOfRun, expectRun, kLanguages, madeLog, monthOfBlock,
-  openPage, sampleLog, typeInto } from "./helpers.mjs";
+import { blocksOf, browserKind, chartDrawn, choose, endOfRun, expectRun, kLanguages, logOf, madeLog, monthOfBlock,
+  openPage, sampleLog, scratchFile, typeInto } from "./helpers.mjs";
 
 const month = (year, m) => (year - 1951) * 12 + m - 1;
 const dayOf = (b) => Date.UTC(b.year, b.month - 1, b.day) / 86400000;
@@ -112,7 +112,7 @@ test(`${browserKind}: a log or period of up to three months is shown by day`, as
     assert.ok(Math.abs(h - (count ? Math.max((120 * count) / most, 1) : 0)) < 0.01, `day ${i + 1}: ${h}`);
   });
   await page.$eval(`#days g[data-day="${may1 + 11 - first1951}"]`, (g) => g.focus());
-  assert.equal(await page.$eval("#days-readout", (r) => r.textContent), `1997-05-12 (月)：${may.get(may1 + 11)} 件`);
+  assert.equal(await page.$eval("#days-readout", (r) => r.textContent), `1997年5月12日（月）：${may.get(may1 + 11)} 件`);
 
   const log = madeLog("days.LOG", ...kLog);
   const blocks = blocksOf(log);
@@ -167,6 +167,36 @@ test(`${browserKind}: the months' bars and the ranking's are drawn to their scal
     clean();
     await page.close();
   }
+});
+
+// The busiest month, or day, being the last one drawn: the scale and the
+// "most" line are its own.
+test(`${browserKind}: a chart whose busiest bar is its last is drawn to that bar's scale`, async () => {
+  const dates = [["98/01/10", 1], ["98/02/10", 2], ["98/03/10", 3], ["98/04/01", 1], ["98/04/30", 7]];
+  const log = scratchFile("last-busiest.LOG", logOf(dates.flatMap(([day, count]) => Array.from({ length: count },
+    (_, i) => ({ id: `P${i}`, hn: "x", date: `${day} 1${i}:00:00` })))));
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, log)).state, "done");
+  const drawnBars = (name, kind) => page.$eval(`#${name} svg`, (svg, kind) => ({
+    most: svg.querySelector("text").textContent,
+    bars: [...svg.querySelectorAll(`g[data-${kind}]`)].map((g) => [Number(g.dataset.count),
+      Number(g.querySelector("rect.bar")?.getAttribute("height") ?? 0)]),
+  }), kind);
+  await chartDrawn(page, "months");
+  const months = await drawnBars("months", "month");
+  assert.equal(months.most, "most in a month: 8");
+  assert.deepEqual(months.bars.map(([count]) => count), [1, 2, 3, 8]);
+  for (const [count, height] of months.bars) assert.ok(Math.abs(height - (120 * count) / 8) < 0.01, `${count}: ${height}`);
+  await expectRun(page);
+  await typeInto(page, "#from", "1998-04");
+  assert.equal((await endOfRun(page)).state, "done");
+  await chartDrawn(page, "days");
+  const days = await drawnBars("days", "day");
+  assert.equal(days.most, "most in a day: 7");
+  assert.deepEqual([days.bars.length, days.bars[0][0], days.bars.at(-1)[0]], [30, 1, 7]);
+  assert.deepEqual(days.bars.at(-1), [7, 120]);
+  clean();
+  await page.close();
 });
 
 // sRGB's relative luminance of a CSS rgb() colour.
@@ -231,7 +261,8 @@ for (const language of kLanguages) {
     assert.equal((await choose(page, log)).state, "done");
     const texts = {
       heatmap: { ja: /^月曜 0時台：\d+ 件$/, en: /^Monday, 0:00 to 0:59: \d+ messages?$/ },
-      ranking: { ja: /^1\. \S+ .*：新規 \d+、返信 \d+/, en: /^1\. \S+ .*: \d+ new posts and \d+ replies/ },
+      ranking: { ja: /^1\. \S+ .* \d+ 件（新規 \d+ 件、返信 \d+ 件）$/,
+        en: /^1\. \S+ .*: \d+ new posts? and \d+ repl(y|ies)$/ },
       months: { ja: /^2000年11月：\d+ 件$/, en: /^2000-11: \d+ messages?$/ },
       "board-posters": { ja: /^2000年11月：書き込んだ投稿者 \d+ 人/, en: /^2000-11: \d+ posters? wrote/ },
     };

@@ -334,11 +334,13 @@ export function blocksOf(path) {
 const kShiftJis = new TextDecoder("shift_jis");
 const kWeekdayNames = { en: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"], ja: [..."日月火水木金土"] };
 
-/// A date as the page shows it in `language`: "1998-05-11 (Mon)".
+/// A date as the page shows it in `language`: "1998-05-11 (Mon)", or
+/// "1998年5月11日（月）", as months are "1998年5月".
 export function shownDate({ year, month, day }, language) {
-  const weekday = new Date(Date.UTC(year, month - 1, day)).getUTCDay();
+  const weekday = kWeekdayNames[language][new Date(Date.UTC(year, month - 1, day)).getUTCDay()];
+  if (language === "ja") return `${year}年${month}月${day}日（${weekday}）`;
   const two = (n) => String(n).padStart(2, "0");
-  return `${year}-${two(month)}-${two(day)} (${kWeekdayNames[language][weekday]})`;
+  return `${year}-${two(month)}-${two(day)} (${weekday})`;
 }
 
 /// Each poster of `blocks` (see blocksOf), counted plainly, by the bytes of

@@ -268,6 +268,17 @@ test(`${browserKind}: a name's direction marks do not reorder the command shown`
   await page.close();
 });
 
+// A name that begins with "-" is no option to the command suggested.
+test(`${browserKind}: the command suggested for a name that begins with "-" reads it as a file`, async () => {
+  const { page, clean } = await openPage();
+  const run = await dropFiles(page, [{ name: "-rf.LOG", bytes: sampleAsUtf8() }]);
+  assert.equal(run.notes[0].kind, "utf8");
+  assert.equal(await page.$eval("#notes li[data-kind=utf8] code", (code) => code.textContent),
+    "iconv -f UTF-8 -t CP932 ./-rf.LOG > ./-rf-sjis.LOG");
+  clean();
+  await page.close();
+});
+
 // Where there is a mouse, the page offers to drop files; on a phone it speaks
 // only of choosing them, with a button a finger can hit.
 for (const language of kLanguages) {

@@ -1,13 +1,13 @@
 // The period: a month however it is typed, a run once a value is left and
 // never per keystroke, a value that is no month said beside its field, months
-// outside the core's hundred years as months without messages, messages in no
+// outside the core's hundred years said and not taken, messages in no
 // month in no period, the ready periods, months chosen with a finger, and
 // months read as each language writes them. Every count is a plain count of
 // the log's header blocks.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { blocksOf, browserKind, chartDrawn, choose, countRuns, downloaded, endOfRun, expectRun, hold,
-  kLanguages, madeLog, monthOfBlock, openPage, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
+import { accessibility, blocksOf, browserKind, chartDrawn, choose, countRuns, downloaded, endOfRun, expectRun, hold,
+  kLanguages, logOf, madeLog, monthOfBlock, openPage, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
 
 const month = (year, m) => (year - 1951) * 12 + m - 1;
 
@@ -136,41 +136,149 @@ test(`${browserKind}: a run that ends while a field is typed in leaves the field
   await page.close();
 });
 
-// Months outside 1951 to 2050 are months in which no message is dated.
-test(`${browserKind}: a month outside the hundred years is a month without messages, not an open end`, async () => {
-  const log = madeLog("window.LOG", "--messages", "2000", "--posters", "30", "--start", "1997-03-10",
-    "--per-day", "8", "--seed", "12");
-  const blocks = blocksOf(log);
-  const { page, clean } = await openPage();
-  assert.equal((await choose(page, log)).state, "done");
-  const whole = await downloaded(page, "#download-sjis");
-  const cases = [
-    { from: "2060-01", to: "2060-12", period: [month(2060, 1), month(2060, 12)], messages: 0 },
-    { from: "1940-01", to: "1997-06", period: [month(1940, 1), month(1997, 6)],
-      messages: inPeriod(blocks, month(1940, 1), month(1997, 6)) },
-    { from: "1900-01", to: "2999-12", period: [month(1900, 1), month(2999, 12)], messages: blocks.length },
-    { from: "1940-01", to: "1940-12", period: [month(1940, 1), month(1940, 12)], messages: 0 },
-  ];
-  for (const c of cases) {
+// Only the months of 1951 to 2050 can be counted: one outside them is said
+// where it is typed, changes nothing and is undone by Escape; the picker goes
+// no further and says so; the window's own ends are months like any other.
+test(`${browserKind}: a month outside 1951 to 2050 is said where it is typed or picked, and taken for none`,
+  async () => {
+    const log = madeLog("window.LOG", "--messages", "2000", "--posters", "30", "--start", "1997-03-10",
+      "--per-day", "8", "--seed", "12");
+    const blocks = blocksOf(log);
+    const { page, clean } = await openPage();
+    assert.equal((await choose(page, log)).state, "done");
+    const whole = await downloaded(page, "#download-sjis");
+    await countRuns(page);
+    for (const [field, typed] of [["#from", "1900-01"], ["#to", "2060-12"], ["#from", "1950-12"], ["#to", "2051"],
+      ["#from", "1942年1月"]]) {
+      await typeInto(page, field, typed);
+      assert.deepEqual(await page.$eval(field, (f) => [f.getAttribute("aria-invalid"),
+        document.getElementById(`${f.id}-error`).textContent]),
+      ["true", `“${typed}” is outside the months that can be counted (1951-01 to 2050-12).`], typed);
+      assert.deepEqual([(await shown(page)).period, (await shown(page)).runs], ["", 0], typed);
+      await page.keyboard.press("Escape");
+      assert.deepEqual(await page.$eval(field, (f) => [f.value, f.getAttribute("aria-invalid"),
+        document.getElementById(`${f.id}-error`).textContent]), ["", null, ""], typed);
+    }
+    await page.keyboard.press("Tab");
+    assert.equal((await shown(page)).runs, 0);
     await expectRun(page);
-    await typeInto(page, "#to", c.to);
+    await typeInto(page, "#from", "1951-01");
     await endOfRun(page);
     await expectRun(page);
-    await typeInto(page, "#from", c.from);
-    const run = await endOfRun(page);
-    assert.equal(run.state, "done", `${c.from}..${c.to}: ${run.status}`);
+    await typeInto(page, "#to", "2050-12");
+    assert.equal((await endOfRun(page)).state, "done");
     const now = await shown(page);
-    assert.equal(now.period, c.period.join(".."), `${c.from}..${c.to}`);
-    assert.equal(now.messages, c.messages, `${c.from}..${c.to}`);
-    assert.equal(run.notes.some((n) => n.kind === "period-empty"), c.messages === 0, `${c.from}..${c.to}`);
-    if (c.messages === blocks.length) {
-      // Every message is dated in a month: the report is the whole log's.
-      assert.ok(whole.equals(await downloaded(page, "#download-sjis")));
-    }
-  }
+    assert.deepEqual([now.period, now.messages], [`${month(1951, 1)}..${month(2050, 12)}`, blocks.length]);
+    assert.ok(whole.equals(await downloaded(page, "#download-sjis")));
+    // The picker opens on the end's year, and turns no further than the window.
+    const picker = () => page.evaluate(() => ({ year: document.getElementById("picker-year").textContent,
+      previous: document.getElementById("picker-previous").disabled,
+      next: document.getElementById("picker-next").disabled,
+      says: document.getElementById("picker-window").textContent }));
+    const says = "Months from 1951-01 to 2050-12 can be chosen.";
+    await page.click("#from-pick");
+    assert.deepEqual(await picker(), { year: "1951", previous: true, next: false, says });
+    await page.click("#to-pick");
+    assert.deepEqual(await picker(), { year: "2050", previous: false, next: true, says });
+    await page.click("#picker-next");
+    assert.equal((await picker()).year, "2050");
+    clean();
+    await page.close();
+  });
+
+// A full table and messages in no month together: the notes count the
+// messages of posters who came after the table was full, whatever their dates
+// for the whole log, and only those of the period's months for a period.
+test(`${browserKind}: the notes of a full table count its late posters' messages, in no month too`, async () => {
+  const blocks = Array.from({ length: 10000 }, (_, p) => ({ id: `P${p}`, hn: "x", date: "97/05/10 10:00:00" }));
+  blocks.push({ id: "Q0", date: "97/05/11 10:00:00" }, { id: "Q1", date: "97/13/01 10:00:00" },
+    { id: "Q0", date: "97/00/05 10:00:00" }, { id: "Q2", date: "97/06/01 10:00:00" },
+    { id: "P0", date: "97/13/02 10:00:00" });
+  const log = scratchFile("full-and-no-month.LOG", logOf(blocks));
+  const { page, clean } = await openPage();
+  const counted = (run, kind) => run.notes.filter((n) => n.kind === kind).map((n) => Number(n.text.split(" ")[0]));
+  const whole = await choose(page, log);
+  assert.equal(whole.state, "done");
+  assert.deepEqual(counted(whole, "full-table"), [4]);
+  assert.deepEqual(counted(whole, "outside-months"), [3]);
+  // May and June, the months with messages: the empty end is the log's last.
+  await expectRun(page);
+  await typeInto(page, "#from", "1997-05");
+  const period = await endOfRun(page);
+  assert.equal((await shown(page)).period, `${month(1997, 5)}..${month(1997, 6)}`);
+  assert.equal(period.state, "done");
+  assert.deepEqual(counted(period, "full-table"), [2]);
+  assert.deepEqual(counted(period, "left-out-no-month"), [3]);
   clean();
   await page.close();
 });
+
+// Each month of the picker is named by what it shows, and its year.
+test(`${browserKind}, en: the picker's months are named by the text they show`, async () => {
+  const log = madeLog("picker-names.LOG", ...kLog);
+  const { page, clean } = await openPage({ language: "en" });
+  assert.equal((await choose(page, log)).state, "done");
+  await page.click("#from-pick");
+  const names = await page.$$eval("#picker-months button", (list) => list.map((b) => [b.textContent,
+    b.getAttribute("aria-label")]));
+  assert.deepEqual(names.slice(0, 2), [["Jan", "Jan 2000"], ["Feb", "Feb 2000"]]);
+  assert.deepEqual(await accessibility(page), []);
+  clean();
+  await page.close();
+});
+
+// An Enter that ends an input method's word leaves the field as it is; Escape
+// undoes what was typed, back to the period shown.
+test(`${browserKind}: a month field commits nothing while an input method composes, and Escape undoes it`,
+  async () => {
+    const log = madeLog("compose.LOG", ...kLog);
+    const { page, clean } = await openPage({ language: "ja" });
+    assert.equal((await choose(page, log)).state, "done");
+    await expectRun(page);
+    await typeInto(page, "#from", "2001-02");
+    assert.equal((await endOfRun(page)).state, "done");
+    await countRuns(page);
+    await typeInto(page, "#from", "2001年3", null);
+    await page.$eval("#from", (field) => field.dispatchEvent(new KeyboardEvent("keydown",
+      { key: "Enter", isComposing: true, bubbles: true })));
+    assert.deepEqual([(await shown(page)).runs, await page.$eval("#from", (f) => f.value)], [0, "2001年3"]);
+    await page.keyboard.press("Escape");
+    assert.deepEqual([(await shown(page)).runs, await page.$eval("#from", (f) => f.value)], [0, "2001年2月"]);
+    await page.keyboard.press("Tab");
+    assert.equal((await shown(page)).runs, 0);
+    assert.equal((await shown(page)).period.split("..")[0], String(month(2001, 2)));
+    clean();
+    await page.close();
+  });
+
+// A log of one month offers no "last 12 months", and names a period of one
+// month once; a ranking of fewer posters than asked for is titled by them.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a log of one month and two posters is offered and titled by what it has`,
+    async () => {
+      const log = scratchFile(`one-month-${language}.LOG`, logOf([
+        { id: "AAA11111", hn: "a", date: "97/05/11 09:15:00" },
+        { id: "BBB22222", hn: "b", date: "97/05/12 10:15:00", reply: true },
+        { id: "AAA11111", hn: "a", date: "97/05/20 11:00:00" }]));
+      const { page, clean } = await openPage({ language });
+      assert.equal((await choose(page, log)).state, "done");
+      assert.deepEqual(await page.$$eval("#period-preset option", (list) => list.map((o) => o.value)),
+        ["whole", "year-1997"]);
+      assert.equal(await page.$eval("#ranking-title", (h) => h.textContent),
+        language === "ja" ? "投稿者 2 人全員の書き込み数" : "All 2 posters, by messages");
+      await expectRun(page);
+      // An empty end is the log's last month: the same month.
+      await typeInto(page, "#from", "1997-05");
+      const run = await endOfRun(page);
+      assert.equal(run.state, "done");
+      assert.equal((await shown(page)).text, language === "ja" ? "1997年5月の書き込みだけを表示しています。"
+        : "Shown: only the messages dated 1997-05.");
+      assert.equal(await page.$eval("#period-preset", (s) => s.selectedOptions[0].textContent),
+        language === "ja" ? "選んだ月（1997年5月）" : "The month chosen (1997-05)");
+      clean();
+      await page.close();
+    });
+}
 
 // Messages dated in month 00 or 13 and over are in no month and so in no
 // period: the period's notes count them, and its report is the report of the
@@ -216,7 +324,9 @@ test(`${browserKind}: messages in no month are in no period, and the period's no
 for (const language of kLanguages) {
   test(`${browserKind}, ${language}: the ready periods are the whole log, each of its years and its last 12 months`,
     async () => {
-      const log = madeLog(`presets-${language}.LOG`, ...kLog);
+      // Fourteen months, of two years: its last 12 months are not the whole of it.
+      const log = madeLog(`presets-${language}.LOG`, "--messages", "3300", "--posters", "50", "--start", "2000-11-01",
+        "--per-day", "10", "--seed", "31");
       const blocks = blocksOf(log);
       const first = Math.min(...blocks.map(monthOfBlock));
       const last = Math.max(...blocks.map(monthOfBlock));
@@ -230,7 +340,7 @@ for (const language of kLanguages) {
       };
       assert.deepEqual(await options(), [
         ["whole", language === "ja" ? "ログ全体" : "The whole log"],
-        ["last-12", language === "ja" ? `ログの最後の 12 か月（${label(last - 11)}～${label(last)}）`
+        ["last-12", language === "ja" ? `直近 12 か月（${label(last - 11)}～${label(last)}）`
           : `The log's last 12 months (${label(last - 11)} to ${label(last)})`],
         ...years.map((y) => [`year-${y}`, language === "ja" ? `${y}年` : String(y)]),
       ]);
@@ -245,7 +355,7 @@ for (const language of kLanguages) {
         assert.equal(now.messages, period ? inPeriod(blocks, ...period) : blocks.length, value);
         assert.equal(await page.$eval("#period-preset", (s) => s.value), value);
         if (period) {
-          assert.equal(now.text, language === "ja" ? `${label(period[0])}～${label(period[1])} の書き込みだけを表示しています。`
+          assert.equal(now.text, language === "ja" ? `${label(period[0])}～${label(period[1])}の書き込みだけを表示しています。`
             : `Shown: only the messages dated ${label(period[0])} to ${label(period[1])}.`);
         }
       }
@@ -301,7 +411,7 @@ test(`${browserKind}: on a phone a period is chosen without a keyboard`, async (
   const now = await shown(page);
   assert.deepEqual([now.period, now.messages, now.from, now.to],
     [`${month(2001, 2)}..${month(2001, 4)}`, inPeriod(blocks, month(2001, 2), month(2001, 4)), "2001年2月", "2001年4月"]);
-  assert.equal(now.text, "2001年2月～2001年4月 の書き込みだけを表示しています。");
+  assert.equal(now.text, "2001年2月～2001年4月の書き込みだけを表示しています。");
   // The month held is marked in the picker; Escape closes it, back on its button.
   await page.click("#to-pick");
   assert.equal(await page.$eval("#picker-months [aria-pressed=true]", (b) => b.getAttribute("aria-label")), "2001年4月");
@@ -329,7 +439,7 @@ for (const language of kLanguages) {
     await typeInto(page, "#to", "2001/6");
     await somethingHeld(page);
     assert.equal(await page.$eval("#status", (s) => s.textContent), language === "ja"
-      ? "2000年11月～2001年6月 の書き込みを読んでいます…" : "Reading the messages of 2000-11 to 2001-06…");
+      ? "2000年11月～2001年6月の書き込みを読んでいます…" : "Reading the messages of 2000-11 to 2001-06…");
     assert.equal(await page.evaluate(() => document.body.dataset.state), "running");
     await release(page);
     assert.equal((await endOfRun(page)).state, "done");
@@ -343,3 +453,28 @@ for (const language of kLanguages) {
     await page.close();
   });
 }
+
+// On a phone the months' caption speaks of taps, and a second month tapped
+// after a month alone makes the run of months between them.
+test(`${browserKind}: on a phone a second month tapped on the chart makes a run of months`, async () => {
+  const log = madeLog("tap-months.LOG", ...kLog);
+  const blocks = blocksOf(log);
+  const { page, clean } = await openPage({ language: "ja", width: 390, height: 800, finePointer: false });
+  assert.equal((await choose(page, log)).state, "done");
+  assert.match(await page.$eval("#months-caption", (p) => p.textContent), /タップ/);
+  assert.doesNotMatch(await page.$eval("#months-caption", (p) => p.textContent), /Shift/);
+  await chartDrawn(page, "months");
+  const tap = (m) => page.$eval(`#months g[data-month="${m}"]`, (g) => g.dispatchEvent(new PointerEvent("click",
+    { bubbles: true, pointerType: "touch" })));
+  for (const [tapped, period] of [[month(2001, 4), [month(2001, 4), month(2001, 4)]],
+    [month(2001, 1), [month(2001, 1), month(2001, 4)]], [month(2001, 2), [month(2001, 2), month(2001, 2)]]]) {
+    await expectRun(page);
+    await tap(tapped);
+    assert.equal((await endOfRun(page)).state, "done");
+    await chartDrawn(page, "months");
+    const now = await shown(page);
+    assert.deepEqual([now.period, now.messages], [period.join(".."), inPeriod(blocks, ...period)], String(tapped));
+  }
+  clean();
+  await page.close();
+});

@@ -21,6 +21,9 @@ function periodOf(blocks, language) {
   const date = (ms) => {
     const d = new Date(ms);
     const names = language === "ja" ? kJaWeekdays : kWeekdays;
+    if (language === "ja") {
+      return `${d.getUTCFullYear()}年${d.getUTCMonth() + 1}月${d.getUTCDate()}日（${names[d.getUTCDay()]}）`;
+    }
     return `${d.getUTCFullYear()}-${two(d.getUTCMonth() + 1)}-${two(d.getUTCDate())} (${names[d.getUTCDay()]})`;
   };
   return language === "ja" ? `${date(days[0])}～${date(days.at(-1))}` : `${date(days[0])} to ${date(days.at(-1))}`;
@@ -354,3 +357,38 @@ for (const language of kLanguages) {
     await page.close();
   });
 }
+
+// A picture is a line of text in one direction: the direction marks and
+// overrides of a file's name or a typed title are shown by their names, and
+// never turn the title around. A file's name holds no control character: not
+// DEL, nor one of U+0080 to U+009F.
+test(`${browserKind}: direction marks in titles are shown by name, and no control character is in a file's name`,
+  async () => {
+    const { page, clean } = await openPage();
+    const log = readFileSync(madeLog("bidi.LOG", "--messages", "300", "--posters", "12", "--start", "2003-03-01",
+      "--per-day", "6", "--seed", "5"));
+    const name = "evil\u202Etxt\u007f\u0085\u009f.log";
+    assert.equal((await dropFiles(page, [{ name, bytes: log }])).state, "done");
+    await chartDrawn(page, "heatmap");
+    const titleOf = async () => {
+      const svg = await readSvg(page, (await save(page, "heatmap-svg")).bytes.toString("utf8"));
+      return svg.texts.find((t) => t.cls === "picture-title").text;
+    };
+    assert.equal(await titleOf(), "evil\u27e8RLO\u27e9txt\u2421\u0085\u009f.log");
+    const files = [];
+    for (const id of ["heatmap-svg", "heatmap-png", "summary-svg", "download-sjis", "download-utf8", "posters-csv"]) {
+      const file = id.startsWith("download") || id === "posters-csv"
+        ? await page.$eval(`#${id}`, (a) => a.download) : (await save(page, id)).file;
+      assert.doesNotMatch(file, /[\u0000-\u001f\u007f-\u009f\u202a-\u202e]/, `${id}: ${JSON.stringify(file)}`);
+      assert.ok(file.startsWith("evil_txt_"), `${id}: ${JSON.stringify(file)}`);
+      files.push(file);
+    }
+    assert.equal(new Set(files).size, files.length, files.join("\n"));
+    await page.$eval("#picture-title", (field) => {
+      field.value = "\u2067abc\u200F def\u202D";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    assert.equal(await titleOf(), "\u27e8RLI\u27e9abc\u27e8RLM\u27e9 def\u27e8LRO\u27e9");
+    clean();
+    await page.close();
+  });

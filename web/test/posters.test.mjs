@@ -4,7 +4,7 @@
 // period that keeps the table as it was and the same poster by their bytes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { blocksOf, browserKind, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, madeLog, openPage,
+import { blocksOf, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, madeLog, openPage,
   postersOf, scratchFile, shownDate } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
@@ -65,11 +65,15 @@ function csvRecords(text) {
 
 const kHeadings = {
   en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day"],
-  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "最初の書き込み", "経過日数", "1日平均"],
+  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均"],
 };
 
-const rowsText = (language, from, to, count, all) => (language === "ja"
-  ? `${from}～${to} 人目（該当 ${count} 人／全 ${all} 人）` : `Posters ${from} to ${to} of the ${count} shown (of ${all})`);
+// Of all the posters, or of those the filter matches.
+const rowsText = (language, from, to, count, all) => {
+  if (count === all) return language === "ja" ? `${from}～${to} 人目（全 ${all} 人）` : `Posters ${from} to ${to} of ${all}`;
+  return language === "ja" ? `${from}～${to} 人目（該当 ${count} 人／全 ${all} 人）`
+    : `Posters ${from} to ${to} of the ${count} that match (of ${all})`;
+};
 
 const tableRows = (page) => page.$$eval("#posters tbody tr", (trs) => trs.map((tr) =>
   [...tr.children].map((td) => td.textContent)));
@@ -184,6 +188,61 @@ test(`${browserKind}: an ID or a handle name that begins as a formula is text in
   const cells = new Map(records.slice(1).map((r) => [r[1], r[2]]));
   assert.deepEqual([...cells].sort(), [["'-2", "'@here"], ["'=SUM(A1)", "'+1"], ["a\"b", "x,y"],
     ["plain", "'=cmd|' /C calc'!A0"]]);
+  clean();
+  await page.close();
+});
+
+// IDs whose bytes read as no character never look alike: each such byte is
+// shown by its value, in the table, the CSV, the ranking and the pictures'
+// names. Control bytes are shown in the CSV as the pictures show them. The
+// poster without an ID is found by what the table shows for it, in either
+// language, and is named so in the pictures.
+test(`${browserKind}: IDs that do not decode stay apart, control bytes are shown, and no ID is found`, async () => {
+  const look = (byte) => Buffer.concat([Buffer.from("LOOK"), Buffer.from([byte])]);
+  const blocks = [
+    { id: look(0xa0), hn: "first", date: "98/05/11 10:00:00" },
+    { id: look(0xfd), hn: "second", date: "98/05/12 10:00:00" },
+    { id: look(0xfd), hn: "second", date: "98/05/13 10:00:00" },
+    { id: "", hn: "nobody", date: "98/05/15 10:00:00" },
+    { id: "", hn: "nobody", date: "98/05/16 10:00:00" },
+    { id: "", hn: "nobody", date: "98/05/17 10:00:00" },
+    { id: "CTRL", hn: Buffer.from("a\u001bb\u0001c\u0008d", "latin1"), date: "98/05/18 10:00:00" },
+  ];
+  const log = scratchFile("undecoded.LOG", logOf(blocks));
+  const { page, clean } = await openPage();
+  assert.equal((await choose(page, log)).state, "done");
+  const ids = () => page.$$eval("#posters tbody tr td:nth-child(2)", (cells) => cells.map((td) => td.textContent));
+  assert.deepEqual(await ids(), ["(no ID)", "LOOK\u27e8FD\u27e9", "LOOK\u27e8A0\u27e9", "CTRL"]);
+  const records = await csvOf(page);
+  assert.deepEqual(records.slice(1).map((r) => [r[1], r[2]]), [["", "nobody"], ["LOOK\u27e8FD\u27e9", "second"],
+    ["LOOK\u27e8A0\u27e9", "first"], ["CTRL", "a\u241bb\u2401c\u2408d"]]);
+  const filter = (text) => page.$eval("#poster-filter", (input, text) => {
+    input.value = text;
+    input.dispatchEvent(new InputEvent("input", { bubbles: true, data: text }));
+    return [...document.querySelectorAll("#posters tbody tr td:nth-child(3)")].map((td) => td.textContent.trim());
+  }, text);
+  assert.deepEqual(await filter("(no ID)"), ["nobody"]);
+  assert.deepEqual(await filter("ID なし"), ["nobody"]);
+  assert.deepEqual(await filter("⟨FD⟩"), ["second"]);
+  await filter("");
+  // The pictures of each: the one without an ID is named so, and no two files
+  // have one name.
+  await chartDrawn(page, "ranking");
+  await page.$eval("#ranking .focusable", (item) => item.focus());
+  assert.match(await page.$eval("#ranking-readout", (r) => r.textContent), /^1\. \(no ID\) nobody 3:/);
+  const names = [];
+  for (let row = 1; row <= 3; ++row) {
+    await page.click(`#posters tbody tr:nth-child(${row}) button.poster`);
+    await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+    await chartDrawn(page, "poster-heatmap");
+    await page.$eval("#poster-heatmap-svg", (button) => { delete button.dataset.href; });
+    await page.click("#poster-heatmap-svg");
+    await page.waitForFunction(() => document.getElementById("poster-heatmap-svg").dataset.href);
+    names.push(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file));
+  }
+  assert.equal(await page.$eval("#poster-name", (n) => n.textContent), "LOOK\u27e8A0\u27e9 first");
+  assert.deepEqual(names, ["undecoded-_-heatmap.svg", "undecoded-LOOK\u27e8FD\u27e9-heatmap.svg",
+    "undecoded-LOOK\u27e8A0\u27e9-heatmap.svg"]);
   clean();
   await page.close();
 });

@@ -121,7 +121,7 @@ for (const language of kLanguages) {
     // A month as the page writes it in the language.
     const label = (text) => (language === "ja" ? text.replace(/^(\d{4})-0?(\d+)$/, "$1年$2月") : text);
     const periods = [["2000-01", "2000-01"], ["1999-12", "2000-06"], ["2000-03", ""], ["", "1999-12"],
-      ["1940-01", "2000-02"]];
+      ["1951-01", "2000-02"]];
     for (const [from, to] of periods) {
       // Both ends at once: the start as it stands, the end typed and left.
       await expectRun(page);
@@ -221,8 +221,8 @@ for (const language of kLanguages) {
         restart: "Message numbers start again at 1 in b.LOG and c.LOG. As the tool reads the log, the days, the " +
           "per-day figures and the board history begin again at that message 1; the period still starts at the " +
           "oldest date.",
-        read: [`${n} bytes of log, then its EOF (0x1A)`,
-          "78 bytes of log, then an EOF (0x1A); the 39 bytes after it not read", `${n} bytes of log, no EOF`],
+        read: [`${n} bytes, then its EOF (0x1A)`,
+          "78 bytes, then an EOF (0x1A); the 39 bytes after it not read", `${n} bytes, no EOF`],
       };
       assert.deepEqual(notes("early-end"), [expected.early]);
       assert.deepEqual(notes("restart"), [expected.restart]);
@@ -235,6 +235,26 @@ for (const language of kLanguages) {
       await page.close();
     });
 }
+
+// A message 1 whose header block ends exactly where its file's data ends
+// started the numbering over in that file, not in the next.
+test(`${browserKind}: a restart whose block ends where its file ends is that file's`, async () => {
+  const one = "Message  #    1  From:  abc Foo\r\nTime: 97/05/12 14:10:00\r\nSubj: x\r\n";
+  const two = "Message  #    2  From:  def Bar\r\nTime: 97/05/13 15:10:00\r\nSubj: Re: y\r\n";
+  const { page, clean } = await openPage();
+  for (const [files, restarted] of [
+    [[["a.LOG", `${one}${two}`], ["b.LOG", one], ["c.LOG", two]], ["b.LOG"]],
+    [[["a.LOG", `${one}${two}\x1a`], ["b.LOG", `${one}\x1a`], ["c.LOG", two]], ["b.LOG"]],
+    [[["a.LOG", `${one}${two}`], ["b.LOG", two], ["c.LOG", one]], ["c.LOG"]],
+  ]) {
+    const run = await dropFiles(page, files.map(([name, text]) => ({ name, bytes: Buffer.from(text, "latin1") })));
+    assert.equal(run.state, "done", run.status);
+    assert.deepEqual(await page.$$eval("#notes li[data-kind=restart] bdi", (names) => names.map((b) => b.textContent)),
+      restarted, files.map(([name]) => name).join());
+  }
+  clean();
+  await page.close();
+});
 
 // Logs of many slices, the first left early at an end mark while the slices
 // after it may be on their way: the report is the report of the bytes joined,

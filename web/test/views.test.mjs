@@ -66,7 +66,7 @@ for (const language of kLanguages) {
       await chartDrawn(page, "ranking");
       const bars = await page.$$eval("#ranking g[data-poster]", (groups) => groups.map((g) => g.getAttribute("aria-label")));
       assert.equal(bars.length, 20);
-      assert.equal(bars[0], language === "ja" ? "1. ZEL33432 木村陽子 69：新規 42、返信 27"
+      assert.equal(bars[0], language === "ja" ? "1. ZEL33432 木村陽子 69 件（新規 42 件、返信 27 件）"
         : "1. ZEL33432 木村陽子 69: 42 new posts and 27 replies");
       clean();
       await page.close();
@@ -235,7 +235,7 @@ test(`${browserKind}: one poster's figures, heatmap, months and pictures are the
   });
   await page.click("#poster-heatmap-svg");
   await page.waitForFunction(() => document.getElementById("poster-heatmap-svg").dataset.href);
-  assert.equal(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file), "pv-a_b_c-heatmap.svg");
+  assert.equal(await page.$eval("#poster-heatmap-svg", (b) => b.dataset.file), "pv-a_2Fb_3Ac-heatmap.svg");
   // Kept to May 1998, the run has neither the reply of "98/13/01" nor anything
   // outside the months, and nor do the poster's months counted again.
   await expectRun(page);
@@ -417,3 +417,54 @@ test(`${browserKind}: a poster chosen on the chart takes the focus, and the lang
     clean();
     await page.close();
   });
+
+// The figures at a glance are the report's own lines, digit for digit: its
+// totals, its days, its messages per day with every decimal, and its first
+// and last days, in either language, for a period as for the whole log.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: the figures at a glance are the report's own lines`, async () => {
+    const busy = madeLog(`glance-busy-${language}.LOG`, "--messages", "5000", "--posters", "40", "--start",
+      "2003-03-01", "--per-day", "2500", "--seed", "4");
+    const { page, clean } = await openPage({ language });
+    const kWeekdays = { ja: [..."日月火水木金土"], en: ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"] };
+    const check = async (what) => {
+      const report = await page.$eval("#report", (pre) => pre.textContent);
+      const line = (label) => {
+        const found = new RegExp(`^${label}\\s*:\\s*(\\S+)`, "m").exec(report);
+        assert.ok(found, `${what}: ${label}`);
+        return found[1];
+      };
+      const glance = await page.$$eval("#glance-figures [data-figure]", (list) => Object.fromEntries(
+        list.map((d) => [d.dataset.figure, d.querySelector("dd").textContent])));
+      const plain = (text) => text.replace(/,/g, "");
+      assert.equal(plain(glance.messages), line("総書込み数"), what);
+      assert.equal(plain(glance.posters), line("総書込み人数"), what);
+      assert.equal(plain(glance.days), line("経過日数"), what);
+      assert.equal(plain(glance["per-day"]), line("１日平均"), what);
+      // The report's days are YY.MM.DD(曜); the page's are whole.
+      const reportDay = (text) => {
+        const [, yy, mm, dd, weekday] = /^(\d\d)\.(\d\d)\.(\d\d)\((.)\)$/.exec(text);
+        const year = Number(yy) <= 50 ? 2000 + Number(yy) : 1900 + Number(yy);
+        return { year, month: Number(mm), day: Number(dd), weekday: kWeekdays[language][kWeekdays.ja.indexOf(weekday)] };
+      };
+      const shown = (d) => (language === "ja" ? `${d.year}年${d.month}月${d.day}日（${d.weekday}）`
+        : `${d.year}-${String(d.month).padStart(2, "0")}-${String(d.day).padStart(2, "0")} (${d.weekday})`);
+      const [from, to] = [reportDay(line("集計開始日")), reportDay(line("集計締切日"))];
+      assert.equal(glance.period, language === "ja" ? `${shown(from)}～${shown(to)}` : `${shown(from)} to ${shown(to)}`,
+        what);
+      return glance;
+    };
+    assert.equal((await choose(page, sampleLog)).state, "done");
+    await check("the sample");
+    assert.equal((await choose(page, busy)).state, "done");
+    const glance = await check("a busy log");
+    // A thousand and more a day: grouped as the day count is.
+    assert.match(glance["per-day"], /^\d{1,3}(,\d{3})+\.\d{4}$/);
+    await expectRun(page);
+    await typeInto(page, "#from", "2003-03");
+    assert.equal((await endOfRun(page)).state, "done");
+    await check("a period");
+    clean();
+    await page.close();
+  });
+}

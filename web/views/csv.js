@@ -7,9 +7,15 @@
 // with an apostrophe instead, which the spreadsheet shows as text.
 const kFormulaStart = /^[=+\-@\t\r]/;
 
+// A control character in a cell is shown by its picture, as the pictures
+// show it (U+2400 on, DEL as U+2421): raw, ESC or BS would act on a terminal
+// the file is shown on, and a spreadsheet shows them as nothing.
+const kControls = /[\u0000-\u001f\u007f]/g;
+
 function textCell(text) {
   const safe = kFormulaStart.test(text) ? `'${text}` : text;
-  return `"${safe.replaceAll("\"", "\"\"")}"`;
+  const shown = safe.replace(kControls, (c) => (c === "\u007f" ? "\u2421" : String.fromCharCode(0x2400 + c.charCodeAt(0))));
+  return `"${shown.replaceAll("\"", "\"\"")}"`;
 }
 
 function isoDate({ year, month, day }) {

@@ -211,8 +211,10 @@ export function utf16Order(bytes) {
 }
 
 /// A name as one word for a POSIX shell, whatever it holds: the parts of a
-/// command (see strings.js code), the name itself set apart.
+/// command (see strings.js code), the name itself set apart. A name that
+/// begins with "-" is given as ./-rf.LOG, which no command takes for an option.
 function shellWord(name) {
+  if (name.startsWith("-")) return shellWord(`./${name}`);
   return /^[\w.,+@%/:=-]+$/.test(name) ? [isolated(name)] : ["'", isolated(name.replaceAll("'", "'\\''")), "'"];
 }
 

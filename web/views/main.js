@@ -14,12 +14,12 @@ import { makeModel, usedMonths } from "./model.js";
 import { drawMonths, kMonthsHeight } from "./months.js";
 import { baseOfName, fileName as downloadName } from "./names.js";
 import { countedNothing, runNotes } from "./notes.js";
-import { chosenPeriod, monthKey, monthLabel, resetPeriod, setPeriod, showPeriod, shownMonths,
+import { chosenPeriod, monthKey, monthLabel, monthsText, resetPeriod, setPeriod, showPeriod, shownMonths,
   watchPeriod } from "./period.js";
 import { hidePoster, redrawPoster, showFigures, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
 import { markPoster, redrawPosters, showPosters, watchPosterTable } from "./posters.js";
-import { drawRanking, kRankingSize, kRankingSizes, rankingHeight } from "./ranking.js";
-import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, otherLanguage,
+import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "./ranking.js";
+import { applyTexts, formatBytes, formatDate, formatNumber, fragment, groupDigits, isolated, otherLanguage,
   preferredLanguage, setLanguage, t } from "./strings.js";
 import { drawSummary } from "./summary.js";
 import { pictureButtons } from "./svg.js";
@@ -118,7 +118,7 @@ async function begin({ newFiles }) {
   $("stop").disabled = false;
   const period = chosenPeriod();
   if (period) {
-    setState("running", "status.reading-period", { from: monthLabel(period.first), to: monthLabel(period.last) });
+    setState("running", ...monthsText("status.reading-period", period));
   } else if (files.length === 1) {
     setState("running", "status.reading-one", { name: isolated(files[0].name) });
   } else {
@@ -293,10 +293,9 @@ function glanceFigures() {
   return [
     ["glance.messages", formatNumber(model.messages)],
     ["glance.posters", formatNumber(model.posters.length)],
-    ["glance.period", model.hasPeriod ? `${formatDate(model.earliest, model.weekdayNames)} – ` +
-      formatDate(model.latest, model.weekdayNames) : "—"],
+    ["glance.period", model.hasPeriod ? periodText(model) : "—"],
     ["glance.days", model.hasPeriod ? formatNumber(model.periodDays) : "—"],
-    ["glance.per-day", model.hasPeriod ? model.messagesPerDay : "—"],
+    ["glance.per-day", model.hasPeriod ? groupDigits(model.messagesPerDay) : "—"],
   ];
 }
 
@@ -311,7 +310,7 @@ function summaryPicture(files) {
   const parts = [[t("heatmap.title"), (width) => drawHeatmap(heatmapData(), width, null)]];
   const ranked = model.ranked.slice(0, rankingSize);
   if (ranked.length > 0) {
-    parts.push([t("ranking.title", { count: rankingSize }), (width) => drawRanking(ranked, width, null)]);
+    parts.push([rankingTitle(rankingSize, model.ranked.length), (width) => drawRanking(ranked, width, null)]);
   }
   return drawSummary({ figures, parts }, kPictureWidth, { title: pictureTitle(files), chart: t("glance.title"),
     period: periodText(model) }).svg;
@@ -320,10 +319,10 @@ function summaryPicture(files) {
 function showRanking() {
   const ranked = model.ranked.slice(0, rankingSize);
   $("ranking-section").hidden = ranked.length === 0;
-  $("ranking-title").textContent = t("ranking.title", { count: rankingSize });
+  $("ranking-title").textContent = rankingTitle(rankingSize, model.ranked.length);
   showChart("ranking", {
     draw: (width, header) => drawRanking(ranked, width, header),
-    title: () => t("ranking.title", { count: rankingSize }),
+    title: () => rankingTitle(rankingSize, model.ranked.length),
     period: pictures.period,
     file: () => `${pictures.base()}-ranking`,
     choose: (item) => choosePoster(item.poster),
@@ -337,7 +336,7 @@ function showRankingSizes() {
   list.replaceChildren(...kRankingSizes.map((size) => new Option(t("ranking.size.option", { count: size }),
     String(size))));
   list.value = String(rankingSize);
-  $("ranking-title").textContent = t("ranking.title", { count: rankingSize });
+  $("ranking-title").textContent = rankingTitle(rankingSize, model?.ranked.length);
 }
 
 // The whole log's months, to choose a period on; a log of a few months has its
@@ -365,7 +364,9 @@ function showMonthsChart(months) {
     title: () => t("months.title"),
     period: pictures.period,
     file: () => `${pictures.base()}-months`,
-    choose: (item, event) => chooseMonth(item.month, event.shiftKey),
+    // A tap after a month alone was chosen makes a run of months, as Shift does.
+    choose: (item, event) => chooseMonth(item.month, event.shiftKey || (event.pointerType === "touch"
+      && chosenPeriod()?.first === chosenPeriod()?.last)),
     lazy: true,
     height: () => kMonthsHeight,
   });

@@ -2,12 +2,37 @@
 // as rows, its months and dates with the constants the core counts them in.
 // Nothing here computes a figure of the report; every one comes from the core.
 const kSjis = new TextDecoder("shift_jis");
+const kNotRead = "\ufffd";
 
-function texts(bytes, ends) {
+// Whether `byte` begins a double-byte character of Shift_JIS.
+const isLead = (byte) => (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+
+/// The text of Shift_JIS `bytes` as the page shows it: a byte that reads as no
+/// character is shown by its value, as ⟨A0⟩, so that two texts whose bytes
+/// differ never look alike (U+27E8 and U+27E9 are no character of Shift_JIS).
+export function readableText(bytes) {
+  const text = kSjis.decode(bytes);
+  if (!text.includes(kNotRead)) return text;
+  let shown = "";
+  for (let at = 0; at < bytes.length;) {
+    const size = isLead(bytes[at]) && at + 1 < bytes.length ? 2 : 1;
+    const character = kSjis.decode(bytes.subarray(at, at + size));
+    if (character.includes(kNotRead)) {
+      shown += `\u27e8${bytes[at].toString(16).toUpperCase().padStart(2, "0")}\u27e9`;
+      at += 1;
+    } else {
+      shown += character;
+      at += size;
+    }
+  }
+  return shown;
+}
+
+function texts(bytes, ends, read = (b) => kSjis.decode(b)) {
   const list = [];
   let start = 0;
   for (const end of ends) {
-    list.push(kSjis.decode(bytes.subarray(start, end)));
+    list.push(read(bytes.subarray(start, end)));
     start = end;
   }
   return list;
@@ -37,9 +62,9 @@ const kCells = kWeekdays * kHours;
 export function makeModel(record) {
   const r = record;
   const posterCount = r.poster_count[0];
-  const ids = texts(r.ids, r.id_ends);
+  const ids = texts(r.ids, r.id_ends, readableText);
   const idKeys = byteKeys(r.ids, r.id_ends);
-  const hns = texts(r.hns, r.hn_ends);
+  const hns = texts(r.hns, r.hn_ends, readableText);
   const shares = texts(r.reply_share_texts, r.reply_share_text_ends);
   const perDay = texts(r.posts_per_day_texts, r.posts_per_day_text_ends);
   const placeOf = new Int32Array(posterCount);

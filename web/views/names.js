@@ -62,3 +62,18 @@ export function fileName(name) {
   const start = cutToBytes(stem, room - utf8Bytes(end));
   return `${start}~${end}${extension}`;
 }
+
+// What cannot stand in a name as it is, in a poster's ID: the characters
+// cleanName takes out, blanks, and "_" and "~", which stand for them.
+const kNotInIds = /[\u0000-\u0020\u007f-\u009f\u00a0\\/:*?"<>|_~\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069\ufffe\uffff]/g;
+
+/// A poster's ID as part of a file's name, one to one: a character that
+/// cannot stand in a name is written as "_" and its code (_3A, _u202E), so
+/// that two IDs never give one name; no ID at all is "_".
+export function idInName(id) {
+  const code = (c) => {
+    const hex = c.charCodeAt(0).toString(16).toUpperCase();
+    return c.charCodeAt(0) < 0x100 ? `_${hex.padStart(2, "0")}` : `_u${hex.padStart(4, "0")}`;
+  };
+  return String(id).replace(kLoneSurrogates, code).replace(kNotInIds, code) || "_";
+}

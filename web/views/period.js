@@ -2,8 +2,9 @@
 // typed, ready periods (the whole log, each of its years, its last 12 months),
 // a grid of months to choose from with a finger, and the way back to the whole
 // log. A run starts only once a value is complete and left, never per keystroke.
-// Months count from 0 for January of the core's first year; any other month is
-// one in which no message is dated, not an open end.
+// Months count from 0 for January of the core's first year, a hundred years of
+// them; a month outside them is said where it is typed, and never taken.
+import { canDrop } from "./files.js";
 import { formatMonth, fragment, isolated, language, t } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
@@ -25,8 +26,15 @@ let picking = null;  // the end whose months the picker shows, and the year it s
 let browsing = false;  // the list of ready periods is being moved through by keys
 
 /// The month `text` names as the end `end` ("from" or "to"): { month }, {
-/// empty: true } for no text, or { invalid: true }.
+/// empty: true } for no text, or { invalid: true }; a month outside the
+/// hundred years from January of `first` is { month, outside: true }.
 export function parseMonth(text, end = "from", first = firstYear) {
+  const read = readMonth(text, end, first);
+  if (read.month !== undefined && (read.month < 0 || read.month >= kWindowMonths)) read.outside = true;
+  return read;
+}
+
+function readMonth(text, end, first) {
   const typed = String(text ?? "").normalize("NFKC").trim();
   if (typed === "") return { empty: true };
   const found = kYearMonth.exec(typed) ?? kPacked.exec(typed);
@@ -64,6 +72,20 @@ function periodEnd(end) {
   return period ? period[end === "from" ? "first" : "last"] : null;
 }
 
+// The texts that name a run of months, and their forms for one month alone.
+const kOneMonth = { "status.reading-period": "status.reading-month", "period.shown": "period.shown-one",
+  "period.preset.chosen": "period.preset.chosen-one" };
+// The core counts the months of a hundred years from its first: a month
+// outside them can hold no message, and is said, not taken.
+const kWindowMonths = 100 * 12;
+
+/// The text `key` for the months `first` to `last`, as [key, values]: a month
+/// alone is named once, not as a run from it to itself.
+export function monthsText(key, { first, last }) {
+  if (first === last && kOneMonth[key]) return [kOneMonth[key], { month: monthLabel(first) }];
+  return [key, { from: monthLabel(first), to: monthLabel(last) }];
+}
+
 /// The period chosen, or null for the whole log.
 export function chosenPeriod() {
   return period;
@@ -83,13 +105,25 @@ export function shownMonths() {
 /// whole log).
 export function watchPeriod(change) {
   onChange = change;
+  // A finger holds no Shift: a second month tapped on the chart makes the run.
+  if (!canDrop()) {
+    $("months-caption").dataset.text = "months.caption-touch";
+    $("months-caption").textContent = t("months.caption-touch");
+  }
   for (const end of kEnds) {
     const field = $(end);
     // Read once the field is left or Enter is pressed, whether or not it
     // changed since: a value retyped as it was is said again if it is no month.
     field.addEventListener("blur", () => commit(end));
     field.addEventListener("keydown", (event) => {
+      // An Enter that ends an input method's word is the method's, not ours.
+      if (event.isComposing || event.keyCode === 229) return;
       if (event.key === "Enter") commit(end);
+      if (event.key === "Escape" && (field.value !== shownValue(end) || $(`${end}-error`).dataset.text !== undefined)) {
+        event.preventDefault();
+        field.value = shownValue(end);
+        showError(end, null);
+      }
     });
     field.addEventListener("input", () => showError(end, null));
     $(`${end}-pick`).addEventListener("click", () => (picking?.end === end ? closePicker() : openPicker(end)));
@@ -157,13 +191,13 @@ export function setPeriod(next) {
 // value that is not a month is said beside its field and changes nothing.
 function commit(changed) {
   const values = Object.fromEntries(kEnds.map((end) => [end, parseMonth($(end).value, end)]));
-  if (values[changed].invalid) {
+  if (values[changed].invalid || values[changed].outside) {
     showError(changed, $(changed).value);
     return;
   }
   showError(changed, null);
   const other = kEnds.find((end) => end !== changed);
-  if (values[other].invalid) return;
+  if (values[other].invalid || values[other].outside) return;
   let first = values.from.month ?? null;
   let last = values.to.month ?? null;
   if (first === null && last === null) {
@@ -192,7 +226,20 @@ function showError(end, text) {
   }
   field.setAttribute("aria-invalid", "true");
   error.dataset.text = text;
-  error.replaceChildren(fragment("period.not-a-month", { text: isolated(text) }));
+  error.replaceChildren(parseMonth(text, end).outside
+    ? fragment("period.outside", { text: isolated(text), ...windowEnds() })
+    : fragment("period.not-a-month", { text: isolated(text) }));
+}
+
+// The first and last months that can be counted.
+function windowEnds() {
+  return { first: monthLabel(0), last: monthLabel(kWindowMonths - 1) };
+}
+
+// What the field of the end `end` shows of the period chosen.
+function shownValue(end) {
+  const month = periodEnd(end);
+  return month === null ? "" : monthLabel(month);
 }
 
 function choosePreset() {
@@ -205,9 +252,12 @@ function choosePreset() {
 // The ready periods: the whole log, its last 12 months, each of its years.
 function presets() {
   if (!span) return [];
-  const list = [{ value: "whole", period: null, text: t("period.preset.whole") },
-    { value: "last-12", period: { first: span.last - 11, last: span.last },
-      text: t("period.preset.last-12", { from: monthLabel(span.last - 11), to: monthLabel(span.last) }) }];
+  const list = [{ value: "whole", period: null, text: t("period.preset.whole") }];
+  // A log of 12 months or fewer has no last 12 months but the whole of it.
+  if (span.last - span.first >= 12) {
+    list.push({ value: "last-12", period: { first: span.last - 11, last: span.last },
+      text: t("period.preset.last-12", { from: monthLabel(span.last - 11), to: monthLabel(span.last) }) });
+  }
   for (const year of years) {
     const first = (year - firstYear) * 12;
     list.push({ value: `year-${year}`, period: { first, last: first + 11 }, text: t("period.preset.year", { year: String(year) }) });
@@ -236,8 +286,7 @@ export function showPeriod() {
   const matching = ready.find((preset) => (preset.period === null ? period === null
     : period && preset.period.first === period.first && preset.period.last === period.last));
   if (!matching) {
-    const chosen = new Option(t("period.preset.chosen", { from: monthLabel(period.first), to: monthLabel(period.last) }),
-      "chosen");
+    const chosen = new Option(t(...monthsText("period.preset.chosen", period)), "chosen");
     chosen.disabled = true;
     options.push(chosen);
   }
@@ -248,8 +297,7 @@ export function showPeriod() {
     list.value = matching ? matching.value : "chosen";
   }
   $("whole-log").disabled = !period;
-  $("period-shown").replaceChildren(fragment(period ? "period.shown" : "period.whole",
-    period ? { from: monthLabel(period.first), to: monthLabel(period.last) } : {}));
+  $("period-shown").replaceChildren(fragment(...(period ? monthsText("period.shown", period) : ["period.whole"])));
   $("period-box").dataset.period = period ? `${period.first}..${period.last}` : "";
   if (picking) drawPicker();
 }
@@ -258,7 +306,8 @@ export function showPeriod() {
 
 function openPicker(end) {
   const month = parseMonth($(end).value, end).month ?? periodEnd(end) ?? (end === "from" ? span.first : span.last);
-  picking = { end, year: yearOf(month) };
+  const inWindow = Math.min(Math.max(month, 0), kWindowMonths - 1);
+  picking = { end, year: yearOf(inWindow) };
   for (const other of kEnds) $(`${other}-pick`).setAttribute("aria-expanded", String(other === end));
   $("month-picker").hidden = false;
   drawPicker();
@@ -272,7 +321,7 @@ function closePicker() {
 }
 
 function turnPicker(step) {
-  picking.year += step;
+  picking.year = Math.min(Math.max(picking.year + step, yearOf(0)), yearOf(kWindowMonths - 1));
   drawPicker();
 }
 
@@ -282,6 +331,10 @@ function drawPicker() {
   $("picker-year").textContent = t("period.preset.year", { year: String(year) });
   $("picker-previous").setAttribute("aria-label", t("period.picker.previous"));
   $("picker-next").setAttribute("aria-label", t("period.picker.next"));
+  // The picker's years are those that can be counted, and it says so.
+  $("picker-previous").disabled = year <= yearOf(0);
+  $("picker-next").disabled = year >= yearOf(kWindowMonths - 1);
+  $("picker-window").textContent = t("period.window", windowEnds());
   const held = periodEnd(end);
   const shortMonth = new Intl.DateTimeFormat(language() === "ja" ? "ja-JP" : "en-GB", { month: "short", timeZone: "UTC" });
   const buttons = [];
@@ -290,7 +343,8 @@ function drawPicker() {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = shortMonth.format(Date.UTC(2000, i, 1));
-    button.setAttribute("aria-label", monthLabel(m));
+    // Its name holds the text it shows, as a voice control would say it.
+    button.setAttribute("aria-label", language() === "ja" ? monthLabel(m) : `${button.textContent} ${year}`);
     button.setAttribute("aria-pressed", String(m === held));
     button.dataset.month = m;
     if (m >= span.first && m <= span.last) button.className = "in-log";

@@ -12,7 +12,8 @@ import { drawHeatmap } from "./heatmap.js";
 import { posterCells, kHours, kWeekdays } from "./model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
-import { formatDate, formatNumber, t } from "./strings.js";
+import { idInName } from "./names.js";
+import { formatDate, formatNumber, idText, t } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -80,7 +81,7 @@ export function showFigures(list, figures) {
 
 function drawPoster() {
   const { model, poster, run: { pictures } } = view;
-  $("poster-name").textContent = `${poster.id}${poster.hn}`;
+  $("poster-name").textContent = `${idText(poster.id)}${poster.hn}`;
   $("poster-place").textContent = t("poster.place", { place: poster.place });
   const figures = [
     ["poster.messages", formatNumber(poster.posts)],
@@ -100,16 +101,11 @@ function drawPoster() {
   showChart("poster-heatmap", {
     draw: (width, header) => drawHeatmap({ cells, weekdayTotals, hourTotals,
       weekdayNames: model.weekdayNames }, width, header),
-    title: () => t("poster.heatmap-picture", { name: `${poster.id}${poster.hn}` }),
+    title: () => t("poster.heatmap-picture", { name: `${idText(poster.id)}${poster.hn}` }),
     period: pictures.period,
-    file: () => `${pictures.base()}-${safeName(poster.id)}-heatmap`,
+    file: () => `${pictures.base()}-${idInName(poster.id)}-heatmap`,
   });
   drawCharts();
-}
-
-// An ID as part of a file name: what could not stand in one becomes "_".
-function safeName(id) {
-  return id.replace(/[\\/:*?"<>|\s\u0000-\u001f]/g, "_").slice(0, 40) || "_";
 }
 
 // Whether `counted` holds the months of poster `index` of the run `model`.
@@ -225,9 +221,9 @@ function showMonthsState() {
   showChart("poster-months", {
     draw: (width, header) => drawMonths({ counts, first: span.first, last: span.last,
       range: null, label: monthLabel }, width, header),
-    title: () => t("poster.months-picture", { name: `${poster.id}${poster.hn}` }),
+    title: () => t("poster.months-picture", { name: `${idText(poster.id)}${poster.hn}` }),
     period: pictures.period,
-    file: () => `${pictures.base()}-${safeName(poster.id)}-months`,
+    file: () => `${pictures.base()}-${idInName(poster.id)}-months`,
   });
   drawCharts();
   $("poster-months-status").textContent = outside > 0 ? t("poster.months-outside", { count: outside }) : "";

@@ -3,7 +3,7 @@
 // page; the poster shown below is marked in it, and the whole table is a CSV
 // to download.
 import { postersCsv } from "./csv.js";
-import { formatDate, formatNumber, language, t } from "./strings.js";
+import { formatDate, formatNumber, language, t, textIn } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
 const kRowsPerPage = [25, 100, 500];
@@ -36,6 +36,12 @@ let csvName = () => "posters.csv";
 let csvUrl = null;
 let onChoose = () => {};
 
+// The poster without an ID is found by what the table shows for it, in
+// either language.
+function noId() {
+  return ["ja", "en"].map((l) => textIn(l, "posters.empty-id")).join("\n");
+}
+
 /// Folds what the filter matches alike: letters of either width and case, and
 /// hiragana, katakana and half-width katakana (ほしぞら, ホシゾラ, ﾎｼｿﾞﾗ).
 export function fold(text) {
@@ -52,7 +58,7 @@ export function showPosters(next, choose, { keep = false, name } = {}) {
   model = next;
   onChoose = choose;
   csvName = name ?? csvName;
-  keys = model.posters.map((p) => fold(`${p.id}\n${p.hn}`));
+  keys = model.posters.map((p) => fold(`${p.id || noId()}\n${p.hn}`));
   marked = null;
   if (!keep) {
     sortBy = "place";
@@ -237,6 +243,6 @@ function draw() {
   $("posters-per-page").value = String(rowsPerPage);
   $("posters-rank").max = model.posters.length;
   $("posters-count").textContent = shown.length === 0 ? t("posters.none")
-    : t("posters.rows", { from: page * rowsPerPage + 1, to: Math.min(shown.length, (page + 1) * rowsPerPage),
-      count: shown.length, all: model.posters.length });
+    : t(shown.length === model.posters.length ? "posters.rows-all" : "posters.rows", { from: page * rowsPerPage + 1,
+      to: Math.min(shown.length, (page + 1) * rowsPerPage), count: shown.length, all: model.posters.length });
 }

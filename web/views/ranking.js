@@ -1,12 +1,19 @@
 // The first posters of the ranking as bars of new posts and replies. Wide, each
 // poster's name stands beside its bar; narrow, above it.
 import { chartSvg, drawLegend, fitText, kNewColour, kReplyColour, kTextPx, svgElement, textWidth } from "./svg.js";
-import { formatNumber, t } from "./strings.js";
+import { formatNumber, idText, t } from "./strings.js";
 
 /// How many posters the ranking may show, and how many it shows at first.
 export const kRankingSizes = [10, 20, 50];
 export const kRankingSize = 20;
 const kWideFrom = 520;  // CSS px
+
+/// The ranking's title for `size` posters asked for, of a log of `posters`
+/// (unknown while there is none): where the log has no more than are asked
+/// for, it says that it shows them all.
+export function rankingTitle(size, posters = Infinity) {
+  return posters <= size ? t("ranking.title-all", { count: posters }) : t("ranking.title", { count: size });
+}
 
 const kLegend = 24;
 const rowHeight = (wide) => (wide ? 24 : 38);
@@ -37,7 +44,7 @@ export function drawRanking(posters, width, header) {
     const y = legend + i * row;
     const barTop = wide ? y + 4 : y + kTextPx + 8;
     const g = svgElement("g", { "data-poster": poster.index });
-    const name = `${poster.place}. ${poster.id} ${poster.hn.trim()}`;
+    const name = `${poster.place}. ${idText(poster.id)} ${poster.hn.trim()}`;
     const label = fitText(name, labelWidth - 4);
     const wNew = (poster.fresh / most) * barWidth;
     const wReply = (poster.replies / most) * barWidth;

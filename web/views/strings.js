@@ -6,13 +6,13 @@
 const kTexts = {
   ja: {
     "page.title": "bdtally：掲示板の書き込み集計",
-    "page.lead": "掲示板のログから、誰がいつどれだけ書き込んだかを集計します。ログはこの端末の中だけで読み、どこにも送りません。",
+    "page.lead": "掲示板のログから、誰がいつどれだけ書き込んだかを集計します。ログはお使いのブラウザの中だけで読み、どこにも送りません。",
     "language.other": "English",
     "choose.title": "ログを選ぶ",
     "drop.hint": "掲示板のログ（.LOG）をここにドロップするか、ボタンで選んでください。",
     "drop.hint-touch": "掲示板のログ（.LOG）をボタンで選んでください。",
     "drop.choose": "ログファイルを選ぶ",
-    "drop.joined": "複数のログは、下の順に、それぞれ EOF（0x1A）までをつないで 1 つのログとして読みます。",
+    "drop.joined": "複数のログは、下の順に、それぞれ EOF（0x1A）までをつないで一つのログとして読みます。",
     "order.list": "読む順に並べたファイル",
     "order.up": "上へ",
     "order.up.label": "上へ：{name} を先に読む",
@@ -25,7 +25,8 @@ const kTexts = {
     "status.idle-touch": "ログを選ぶと集計が始まります。",
     "status.reading-one": "{name} を読んでいます…",
     "status.reading-many": "{count} 個のファイルを読んでいます…",
-    "status.reading-period": "{from}～{to} の書き込みを読んでいます…",
+    "status.reading-period": "{from}～{to}の書き込みを読んでいます…",
+    "status.reading-month": "{month}の書き込みを読んでいます…",
     "status.done": "完了：投稿者 {posters} 人、書き込み {messages} 件（{seconds} 秒）",
     "status.stopped": "{count} 件まで読んで中止しました。集計結果はありません。",
     "status.failed": "集計できませんでした：{reason}",
@@ -42,7 +43,7 @@ const kTexts = {
     "note.unreadable": "{name} を最後まで読めませんでした（{why}）。集計結果は、それまでに読めた分だけのものです。ツールならここで \"Read error.\" と表示されます。",
     "note.early-end": "{name} は先頭から {at} バイトの後に EOF（0x1A）があり、そこまでをログとして読みました。その後ろの {after} バイトは読んでいません。",
     "note.restart": "{names} で書き込み番号が 1 に戻っています。ツールの読み方どおり、経過日数、1日平均、「ボードの歴史」は、その 1 番の書き込みから数え直しになります。集計開始日は、最も古い日付のままです。",
-    "note.no-messages": "書き込みが 1 件も見つかりません（{message}、{time}、{subject} の 3 行がそろった見出しがありません）。下は、このようなログに対してツールが書く集計結果です。",
+    "note.no-messages": "書き込みが 1 件も見つかりません（{message}、{time}、{subject} の 3 行がそろったヘッダーがありません）。下は、このようなログに対してツールが書く集計結果です。",
     "note.period-empty": "この期間の書き込みはありません。",
     "note.left-out-no-month": "{count} 件は、日付の月が 0 か 13 以上、または年が 1951～2050 年の外で、どの月にも入らないため、期間の集計に入っていません。",
     "note.outside-months": "{count} 件は、日付の月が 1～12 の範囲外か、年が 1951～2050 年の外にあるため、月別のグラフに入っていません。",
@@ -62,9 +63,10 @@ const kTexts = {
     "kind.pdf": "PDF ファイル",
     "period.preset": "期間",
     "period.preset.whole": "ログ全体",
-    "period.preset.last-12": "ログの最後の 12 か月（{from}～{to}）",
+    "period.preset.last-12": "直近 12 か月（{from}～{to}）",
     "period.preset.year": "{year}年",
     "period.preset.chosen": "選んだ期間（{from}～{to}）",
+    "period.preset.chosen-one": "選んだ月（{month}）",
     "period.from": "開始月",
     "period.to": "終了月",
     "period.example": "例：2001年3月",
@@ -75,9 +77,12 @@ const kTexts = {
     "period.picker.previous": "前の年",
     "period.picker.next": "次の年",
     "period.not-a-month": "「{text}」は月として読めません。2001-03、2001/3、2001年3月 のように入力してください。",
+    "period.outside": "「{text}」は数えられる月（{first}～{last}）の外です。",
+    "period.window": "{first}～{last}の月を選べます。",
     "period.clear": "ログ全体に戻す",
     "period.whole": "ログ全体を表示しています。",
-    "period.shown": "{from}～{to} の書き込みだけを表示しています。",
+    "period.shown": "{from}～{to}の書き込みだけを表示しています。",
+    "period.shown-one": "{month}の書き込みだけを表示しています。",
     "glance.title": "概要",
     "glance.messages": "書き込み数",
     "glance.posters": "投稿者数",
@@ -89,15 +94,17 @@ const kTexts = {
     "heatmap.cell": "{weekday}曜 {hour}時台：{count} 件",
     "heatmap.scale": "1 マスの書き込み数",
     "ranking.title": "書き込み数の上位 {count} 人",
+    "ranking.title-all": "投稿者 {count} 人全員の書き込み数",
     "ranking.size": "表示する人数",
     "ranking.size.option": "{count} 人",
-    "ranking.caption": "棒を選ぶと、その投稿者の曜日別・時間別と月別の書き込み数を表示します。",
+    "ranking.caption": "棒をクリック（タップ）すると、その投稿者の曜日別・時間別と月別の書き込み数を表示します。",
     "ranking.new": "新規",
     "ranking.replies": "返信",
-    "ranking.bar": "{label} {count}：新規 {fresh}、返信 {replies}",
+    "ranking.bar": "{label} {count} 件（新規 {fresh} 件、返信 {replies} 件）",
     "ranking.whole-name": "（{name}）",
     "months.title": "月別の書き込み数",
-    "months.caption": "月を選ぶとその月だけを、Shift を押しながら選ぶと開始月からその月までを表示します。",
+    "months.caption": "月をクリックするとその月だけを、Shift を押しながらクリックすると開始月からその月までを表示します。",
+    "months.caption-touch": "月をタップするとその月だけを表示します。続けて別の月をタップすると、前にタップした月からその月までを表示します。",
     "months.most": "最多：{count} 件",
     "months.bar": "{month}：{count} 件",
     "days.title": "日別の書き込み数",
@@ -105,7 +112,7 @@ const kTexts = {
     "days.most": "最多：{count} 件",
     "days.bar": "{date}：{count} 件",
     "board-posters.title": "月別の投稿者数",
-    "board-posters.caption": "書き込んだ投稿者はその月に 1 回以上書き込んだ人の数、新しい投稿者はログ全体での初書きがその月の人の数です。",
+    "board-posters.caption": "書き込んだ投稿者はその月に 1 回以上書き込んだ人の数、新しい投稿者はログ全体での初書き日がその月の人の数です。",
     "board-posters.active": "書き込んだ投稿者",
     "board-posters.new": "新しい投稿者",
     "board-posters.most": "最多：{count} 人",
@@ -123,6 +130,7 @@ const kTexts = {
     "posters.previous": "前のページ",
     "posters.next": "次のページ",
     "posters.rows": "{from}～{to} 人目（該当 {count} 人／全 {all} 人）",
+    "posters.rows-all": "{from}～{to} 人目（全 {all} 人）",
     "posters.none": "該当する投稿者はいません。",
     "posters.empty-id": "（ID なし）",
     "posters.place": "順位",
@@ -139,8 +147,8 @@ const kTexts = {
     "posters.replies.title": "返信数で並べ替え",
     "posters.share": "返信率",
     "posters.share.title": "返信率で並べ替え",
-    "posters.first": "最初の書き込み",
-    "posters.first.title": "最初に書き込んだ日で並べ替え",
+    "posters.first": "初書き日",
+    "posters.first.title": "初書き日で並べ替え",
     "posters.days": "経過日数",
     "posters.days.title": "経過日数で並べ替え",
     "posters.perDay": "1日平均",
@@ -150,7 +158,7 @@ const kTexts = {
     "poster.new": "新規",
     "poster.replies": "返信",
     "poster.share": "返信率",
-    "poster.first": "最初の書き込み",
+    "poster.first": "初書き日",
     "poster.per-day": "1日平均",
     "poster.heatmap": "この投稿者の曜日別・時間別の書き込み数",
     "poster.months": "この投稿者の月別の書き込み数",
@@ -165,11 +173,11 @@ const kTexts = {
     "poster.heatmap-picture": "{name} の曜日別・時間別の書き込み数",
     "poster.months-picture": "{name} の月別の書き込み数",
     "picture.save": "画像で保存：",
-    "picture.title": "画像の題名",
+    "picture.title": "画像のタイトル",
     "picture.failed": "画像を作れませんでした：{reason}",
     "summary.save": "概要の画像（数値、曜日別・時間別、上位の投稿者）を保存：",
     "picture.svg": "SVG で保存",
-    "picture.png": "PNG（2 倍の大きさ）で保存",
+    "picture.png": "PNG（2 倍の解像度）で保存",
     "picture.period": "{from}～{to}",
     "picture.no-period": "書き込みなし",
     "picture.joined": "{count} 個のログ",
@@ -178,7 +186,7 @@ const kTexts = {
     "report.sjis": "集計結果を保存（Shift_JIS、CR LF、ツールと同じ）",
     "report.utf8": "UTF-8 で保存",
     "report.whole": "全体を表示",
-    "report.font": "この端末の等幅フォントでは全角文字が半角 2 文字分の幅にならないため、集計結果の桁がそろいません。日本語の等幅フォントを入れてください（Debian なら fonts-noto-cjk か fonts-ipafont-gothic）。",
+    "report.font": "お使いのブラウザの等幅フォントでは全角文字が半角 2 文字分の幅にならないため、集計結果の桁がそろいません。日本語の等幅フォントを入れてください（Debian なら fonts-noto-cjk か fonts-ipafont-gothic）。",
     "read.title": "読んだファイル",
     "read.file": "ファイル",
     "read.size": "サイズ",
@@ -211,7 +219,8 @@ const kTexts = {
     "status.reading-one": "Reading {name}…",
     "status.reading-many": "Reading {count} files…",
     "status.reading-period": "Reading the messages of {from} to {to}…",
-    "status.done": "Done: {messages} messages by {posters} posters, read in {seconds} s.",
+    "status.reading-month": "Reading the messages of {month}…",
+    "status.done": "Done: {messages|# message|# messages} by {posters|# poster|# posters}, read in {seconds} s.",
     "status.stopped": { one: "Stopped after {count} message; no report was made.",
       other: "Stopped after {count} messages; no report was made." },
     "status.failed": "The run failed: {reason}",
@@ -226,7 +235,7 @@ const kTexts = {
     "note.utf16": "{name} looks like UTF-16, not Shift_JIS: as it is, no message can be read from it. Convert it to Shift_JIS first: {command}",
     "note.folder": "{name} is a folder: drop or choose the log files in it.",
     "note.unreadable": "{name} could not be read to its end ({why}): the report counts what was read before. The tool says \"Read error.\" here.",
-    "note.early-end": "{name} has an EOF (0x1A) after {at} bytes and was read up to it: the {after} bytes after it were not read.",
+    "note.early-end": "{name} has an EOF (0x1A) after {at|# byte|# bytes} and was read up to it: {after|the byte after it was|the # bytes after it were} not read.",
     "note.restart": "Message numbers start again at 1 in {names}. As the tool reads the log, the days, the per-day figures and the board history begin again at that message 1; the period still starts at the oldest date.",
     "note.no-messages": "No message was found: no header block of the three lines {message}, {time} and {subject}. Below is the report the tool writes for such a log.",
     "note.period-empty": "No message is dated in this period.",
@@ -251,6 +260,7 @@ const kTexts = {
     "period.preset.last-12": "The log's last 12 months ({from} to {to})",
     "period.preset.year": "{year}",
     "period.preset.chosen": "The months chosen ({from} to {to})",
+    "period.preset.chosen-one": "The month chosen ({month})",
     "period.from": "From",
     "period.to": "To",
     "period.example": "e.g. 2001-03",
@@ -261,9 +271,12 @@ const kTexts = {
     "period.picker.previous": "Previous year",
     "period.picker.next": "Next year",
     "period.not-a-month": "“{text}” is not a month: type it as 2001-03, 2001/3 or 2001年3月.",
+    "period.outside": "“{text}” is outside the months that can be counted ({first} to {last}).",
+    "period.window": "Months from {first} to {last} can be chosen.",
     "period.clear": "Show the whole log",
     "period.whole": "Shown: the whole log.",
     "period.shown": "Shown: only the messages dated {from} to {to}.",
+    "period.shown-one": "Shown: only the messages dated {month}.",
     "glance.title": "At a glance",
     "glance.messages": "Messages",
     "glance.posters": "Posters",
@@ -274,16 +287,18 @@ const kTexts = {
     "heatmap.caption": "The numbers at the right and below are the rows' and the columns' totals; for the board they are the report's breakdown.",
     "heatmap.cell": { one: "{weekday}, {hour}:00 to {hour}:59: {count} message", other: "{weekday}, {hour}:00 to {hour}:59: {count} messages" },
     "heatmap.scale": "Messages in a cell",
-    "ranking.title": "Top {count} posters",
+    "ranking.title": "Top {count|# poster|# posters}",
+    "ranking.title-all": "{count|The one poster|All # posters}, by messages",
     "ranking.size": "Posters shown",
     "ranking.size.option": "{count}",
     "ranking.caption": "Choose a bar to see that poster's weekdays, hours and months.",
     "ranking.new": "new posts",
     "ranking.replies": "replies",
-    "ranking.bar": "{label} {count}: {fresh} new posts and {replies} replies",
+    "ranking.bar": "{label} {count}: {fresh|# new post|# new posts} and {replies|# reply|# replies}",
     "ranking.whole-name": " ({name})",
     "months.title": "Messages by month",
-    "months.caption": "Choose a month to see it alone, or with Shift held down to see the months from the first chosen to it.",
+    "months.caption": "Click a month to see it alone, or click with Shift held down to see the months from the first chosen to it.",
+    "months.caption-touch": "Tap a month to see it alone; tap another next to see the months from the first tapped to it.",
     "months.most": "most in a month: {count}",
     "months.bar": { one: "{month}: {count} message", other: "{month}: {count} messages" },
     "days.title": "Messages by day",
@@ -295,8 +310,7 @@ const kTexts = {
     "board-posters.active": "posters who wrote",
     "board-posters.new": "new posters",
     "board-posters.most": "most in a month: {count}",
-    "board-posters.bar": { one: "{month}: {active} poster wrote, {fresh} new",
-      other: "{month}: {active} posters wrote, {fresh} of them new" },
+    "board-posters.bar": "{month}: {active|# poster wrote|# posters wrote}, {fresh} of them new",
     "posters.title": "Every poster",
     "posters.filter": "Filter by ID or handle name",
     "posters.scroll": "The posters",
@@ -309,7 +323,8 @@ const kTexts = {
     "posters.csv": "Download every poster as CSV (UTF-8)",
     "posters.previous": "Previous",
     "posters.next": "Next",
-    "posters.rows": "Posters {from} to {to} of the {count} shown (of {all})",
+    "posters.rows": "Posters {from} to {to} of the {count} that match (of {all})",
+    "posters.rows-all": "Posters {from} to {to} of {all}",
     "posters.none": "No poster matches.",
     "posters.empty-id": "(no ID)",
     "posters.place": "No.",
@@ -363,17 +378,17 @@ const kTexts = {
     "report.title": "Report",
     "report.label": "The report",
     "report.sjis": "Download the report (Shift_JIS, CR LF, as the tool writes it)",
-    "report.utf8": "Download it as UTF-8",
-    "report.whole": "Show it whole",
+    "report.utf8": "Download the report as UTF-8",
+    "report.whole": "Show the whole report",
     "report.font": "The report's font here does not draw a double-byte character twice as wide as a single-byte one, so its columns do not line up. Install a CJK monospace font (Debian: fonts-noto-cjk or fonts-ipafont-gothic).",
     "read.title": "What was read",
     "read.file": "File",
     "read.size": "Size",
-    "read.read": "Read as log",
-    "read.all": "{count} bytes of log, no EOF",
-    "read.end-mark": "{count} bytes of log, then its EOF (0x1A)",
-    "read.early-end": "{count} bytes of log, then an EOF (0x1A); the {after} bytes after it not read",
-    "read.cut": "{count} bytes of log, then the file could not be read",
+    "read.read": "Read",
+    "read.all": "{count|# byte|# bytes}, no EOF",
+    "read.end-mark": "{count|# byte|# bytes}, then its EOF (0x1A)",
+    "read.early-end": "{count|# byte|# bytes}, then an EOF (0x1A); {after|the byte|the # bytes} after it not read",
+    "read.cut": "{count|# byte|# bytes}, then the file could not be read",
     "bytes.unit": { one: "{count} byte", other: "{count} bytes" },
   },
 };
@@ -425,12 +440,17 @@ export function list(texts) {
   return { list: texts.map(String) };
 }
 
+// A count's words in a text: {name|one form|other form}, each with # for the
+// count, chosen by the language's plural rules for values[name].
+const kCountWords = /\{(\w+)\|([^|{}]*)\|([^{}]*)\}/g;
+
 function template(key, values) {
   const entry = kTexts[current][key] ?? kTexts.en[key];
   if (entry === undefined) throw new Error(`no text ${key}`);
-  if (typeof entry === "string") return entry;
-  const form = new Intl.PluralRules(current).select(Number(values.count));
-  return entry[form] ?? entry.other;
+  const rules = new Intl.PluralRules(current);
+  const text = typeof entry === "string" ? entry : entry[rules.select(Number(values.count))] ?? entry.other;
+  return text.replace(kCountWords, (_, name, one, other) =>
+    (rules.select(Number(values[name])) === "one" ? one : other).replaceAll("#", `{${name}}`));
 }
 
 // The parts of a list: each value (isolated) and the words between them.
@@ -452,6 +472,11 @@ function shown(value) {
     if ("list" in value) return listParts(value.list).map(partText).join("");
   }
   return String(value);
+}
+
+/// The text `key` of `language`, whatever the page's language is.
+export function textIn(language, key) {
+  return kTexts[language][key];
 }
 
 /// The text `key` with its values filled in.
@@ -506,6 +531,11 @@ export function applyTexts(root) {
   }
 }
 
+/// A poster's ID as the page shows it: the poster without one is said to be so.
+export function idText(id) {
+  return id || t("posters.empty-id");
+}
+
 export function formatNumber(value) {
   return new Intl.NumberFormat(current === "ja" ? "ja-JP" : "en-US").format(value);
 }
@@ -536,7 +566,16 @@ export function formatMonth(year, month) {
 
 /// A date of the core's ({ year, month, day, weekday }) with its weekday.
 export function formatDate(date, coreNames) {
+  const weekday = weekdayName(date.weekday, coreNames);
+  if (current === "ja") return `${date.year}年${date.month}月${date.day}日（${weekday}）`;
   const two = (n) => String(n).padStart(2, "0");
-  return `${String(date.year).padStart(4, "0")}-${two(date.month)}-${two(date.day)} ` +
-    `(${weekdayName(date.weekday, coreNames)})`;
+  return `${String(date.year).padStart(4, "0")}-${two(date.month)}-${two(date.day)} (${weekday})`;
+}
+
+/// A figure the core wrote as digits ("1234.5678") with its whole part's
+/// digits grouped as the language groups them, every digit kept.
+export function groupDigits(text) {
+  const [, sign, whole, rest] = /^(-?)(\d+)(.*)$/s.exec(String(text)) ?? [null, "", "", String(text)];
+  if (!whole) return rest;
+  return `${sign}${formatNumber(BigInt(whole))}${rest}`;
 }

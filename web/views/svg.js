@@ -28,8 +28,17 @@ export function xmlText(text) {
   return String(text).replace(kNotXml, (c) => {
     const code = c.charCodeAt(0);
     return code < 0x20 ? String.fromCharCode(0x2400 + code) : code === 0x7f ? "\u2421" : "\ufffd";
-  });
+  }).replace(kDirections, (c) => `\u27e8${kDirectionNames[c]}\u27e9`);
 }
+
+// A picture is one line of text in one direction: a mark or an override from a
+// file's name or a typed title would turn the rest of its line around, so it
+// is shown by its name, as ⟨RLO⟩. Shift_JIS has none, so no log's text is
+// changed by this.
+const kDirectionNames = { "\u061c": "ALM", "\u200e": "LRM", "\u200f": "RLM", "\u202a": "LRE", "\u202b": "RLE",
+  "\u202c": "PDF", "\u202d": "LRO", "\u202e": "RLO", "\u2066": "LRI", "\u2067": "RLI", "\u2068": "FSI",
+  "\u2069": "PDI" };
+const kDirections = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
 
 export function svgElement(name, attributes = {}, text) {
   const element = document.createElementNS(kSvg, name);
