@@ -205,7 +205,7 @@ void HeaderReader::start(std::string_view bytes) {
 }
 
 bool HeaderReader::next_message_header(MessageHeader& header) {
-  BlockLines block;
+  BlockLines& block = block_;
   const LogPiece& message = block.lines[0];
   const LogPiece& time = block.lines[1];
   const LogPiece& subject = block.lines[2];
