@@ -10,6 +10,7 @@ with a 0x1A byte, as the host's own files do.
 
     tools/make_log.py --messages 300 --posters 40 --per-day 20 examples/sample.LOG
     tools/make_log.py --messages 600000 --posters 10000 --ids numbered big.LOG
+    tools/make_log.py --messages 600000 --posters 10000 --text-lines 3 short.LOG
     tools/make_log.py --shape zeros --bytes 128000000 zeros.LOG
 
 With --shape it writes instead a log that holds no header block at all, of the
@@ -234,8 +235,8 @@ def main():
                              "alone, which reads as one single line")
     parser.add_argument("--text-lines", type=int, default=4, metavar="N",
                         help="the most lines of text a message has, at least one "
-                             "(default 4: about 245 bytes a message; 3 gives the short "
-                             "messages of about 213 bytes)")
+                             "(default 4: about 245 bytes a message; 3 gives short "
+                             "messages of about 216 bytes)")
     parser.add_argument("--no-end-byte", action="store_true",
                         help="leave out the closing 0x1A byte")
     parser.add_argument("--shape", choices=SHAPES, help="write a log without header blocks instead")
