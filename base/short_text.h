@@ -32,12 +32,18 @@ ShortText short_text(std::string_view text);
 /// those of every line the log reader hands out may.
 ShortText short_text(const char* bytes, std::size_t size);
 
+/// The `i`-th of a text's four words.
+inline std::uint64_t word_of(const ShortText& text, int i) {
+  std::uint64_t word;
+  std::memcpy(&word, reinterpret_cast<const char*>(&text) + 8 * i, sizeof word);
+  return word;
+}
+
 inline bool operator==(const ShortText& a, const ShortText& b) {
-  std::uint64_t wa[4];
-  std::uint64_t wb[4];
-  std::memcpy(wa, &a, sizeof wa);
-  std::memcpy(wb, &b, sizeof wb);
-  return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1]) | (wa[2] ^ wb[2]) | (wa[3] ^ wb[3])) == 0;
+  // A word at a time, each read where it stands: copies of the whole texts
+  // would go through the stack first.
+  return ((word_of(a, 0) ^ word_of(b, 0)) | (word_of(a, 1) ^ word_of(b, 1)) |
+          (word_of(a, 2) ^ word_of(b, 2)) | (word_of(a, 3) ^ word_of(b, 3))) == 0;
 }
 
 }  // namespace bdtally

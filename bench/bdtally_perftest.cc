@@ -93,7 +93,9 @@ void BM_ReadHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadHeaders);
 
-// The poster lookups of the log alone, its headers read beforehand.
+// The poster lookups of the log alone, its headers read beforehand, each ID
+// asked ahead sixteen lookups before its own, as the scan's look-ahead holds
+// from eight to 24 messages read.
 void BM_PosterLookups(benchmark::State& state) {
   static std::vector<bdtally::MessageHeader> headers = [] {
     std::vector<bdtally::MessageHeader> all;
@@ -105,9 +107,16 @@ void BM_PosterLookups(benchmark::State& state) {
   }();
   bdtally::OwnedPosterTable table(bdtally::create_poster_table({1, 2}));
   bdtally::MessageDay day = bdtally::make_date_stamp(97, 5, 12);
+  constexpr std::size_t kAhead = 16;
+  const std::size_t count = headers.size();
   for (auto _ : state) {
     bdtally::clear_poster_table(*table);
-    for (const bdtally::MessageHeader& header : headers) {
+    for (std::size_t i = 0; i < count && i < kAhead; ++i) {
+      bdtally::ask_ahead(*table, headers[i].ID);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) bdtally::ask_ahead(*table, headers[i + kAhead].ID);
+      const bdtally::MessageHeader& header = headers[i];
       benchmark::DoNotOptimize(bdtally::find_or_add_poster(
           *table, header.ID, header.HN, header.is_reply, day.stamp, day.day_number));
     }

@@ -3,11 +3,15 @@
 its peak memory, and prints a verdict for each of its speed goals.
 
 The logs: the benchmark log, the same board with other kinds of poster ID and
-with 3,000 posters instead of 10,000, and logs that hold no header block at all.
+with 3,000 posters instead of 10,000, the board in short messages, and logs that
+hold no header block at all.
 Runs are alternated, each pinned to one processor, and the medians reported,
 since the machine may be shared: only the ratios, taken within one run of this
-script, are meant to be compared. The logs are written under bench/data/ by
-tools/make_log.py on first use (about 1.4 GB).
+script, are meant to be compared. The script prints the load it saw before and
+after, and gives no verdict when `wc -l` on the benchmark log moved by more than
+10 % between its first and its last round: the machine changed under it. The
+logs are written under bench/data/ by tools/make_log.py on first use (about
+1.9 GB).
 
     bench/run.py [--bdtally build/bdtally] [--runs 7] [--cpu N] [--no-callgrind]
                  [--against OLD/bdtally] [--awk gawk] [--wasm build-web/bdtally.wasm]
@@ -50,6 +54,16 @@ ID_LOGS = [
     ("random IDs", "big-random.LOG", BOARD + ["--ids", "random"]),
 ]
 THREE_THOUSAND = ("3,000 posters", "big-3000.LOG", FEWER_POSTERS)
+# The same board in messages of one to three lines of text: 600,000 messages in
+# about 130 MB, 216 bytes a message against the benchmark log's 245, so that
+# the work of each message weighs more against the reading.
+SHORT = BOARD + ["--text-lines", "3"]
+SHORT_LOGS = [
+    ("short messages", "short.LOG", SHORT),
+    ("short, numbered IDs", "short-numbered.LOG", SHORT + ["--ids", "numbered"]),
+    ("short, shared-six IDs", "short-shared-six.LOG", SHORT + ["--ids", "shared-six"]),
+    ("short, random IDs", "short-random.LOG", SHORT + ["--ids", "random"]),
+]
 SHAPE_LOGS = [
     ("one line", "one-line.LOG", ["--shape", "one-line", "--bytes", SHAPE_BYTES]),
     ("zero bytes", "zeros.LOG", ["--shape", "zeros", "--bytes", SHAPE_BYTES]),
@@ -63,7 +77,8 @@ NO_END_BYTE = ("benchmark log, no 0x1A", "big-open.LOG", BOARD + ["--no-end-byte
 GOAL_WC = 3.0          # bdtally / wc -l on every ID log, processors without AVX-512
 GOAL_WC_AVX512 = 2.5   # the same where the processor has AVX-512 (avx512bw)
 GOAL_CPU_SHARE = 0.95  # processor time / wall time of bdtally on every log
-GOAL_AWK = 25.0        # awk tally / bdtally on every ID log
+GOAL_AWK = 10.0        # awk tally / bdtally on every ID log, with mawk or another awk
+GOAL_GAWK = 30.0       # the same with GNU awk, which is slower than mawk
 GOAL_ID_SPREAD = 1.5   # any ID log / random IDs
 GOAL_POSTERS = 1.05    # 10,000 posters / 3,000 posters on logs of the same size
 GOAL_SHAPE_WC = 4.0    # bdtally / wc -l on the logs without header blocks
@@ -71,6 +86,7 @@ GOAL_RSS_KIB = 4096
 GOAL_PIPE_KIB = 64     # 20 copies through a pipe against one copy
 GOAL_WASM = 1.4        # the WebAssembly build's run inside node / the native one
 PIPE_COPIES = 20
+GOAL_WC_DRIFT = 0.10   # wc -l's last round against its first, for any verdict at all
 
 
 def path_of(entry):
@@ -178,6 +194,22 @@ def instructions(bdtally, path):
     return None
 
 
+def load():
+    try:
+        with open("/proc/loadavg") as loadavg:
+            return " ".join(loadavg.read().split()[:3])
+    except OSError:
+        return "unknown"
+
+
+def wc_round(timer, runs):
+    """The median wall time of `wc -l` on the benchmark log: the gauge of how
+    fast the machine reads memory at the moment."""
+    path = path_of(BENCHMARK_LOG)
+    warm(path)
+    return timer.medians({"wc": ["wc", "-l", path]}, runs)["wc"]["wall"]
+
+
 def verdict(ok):
     return "ok" if ok else "NOT MET"
 
@@ -201,19 +233,25 @@ def main():
     bdtally = os.path.abspath(args.bdtally)
     cpu = args.cpu if args.cpu is not None else max(os.sched_getaffinity(0))
     timer = Timer(cpu)
-    for entry in ID_LOGS + [THREE_THOUSAND] + SHAPE_LOGS + [ONE_MESSAGE, NO_END_BYTE]:
+    for entry in ID_LOGS + [THREE_THOUSAND] + SHORT_LOGS + SHAPE_LOGS + [ONE_MESSAGE,
+                                                                          NO_END_BYTE]:
         make_log(entry)
 
     avx512 = has_avx512()
     goal_wc = GOAL_WC_AVX512 if avx512 else GOAL_WC
+    awk = awk_name(args.awk)
+    goal_awk = GOAL_GAWK if awk.startswith("GNU Awk") else GOAL_AWK
+    print("load before: %s (1, 5, 15 minutes)" % load())
+    wc_first = wc_round(timer, args.runs)
     print("%d runs each, medians, on processor %d of %d (%s AVX-512); %s; awk: %s" %
-          (args.runs, cpu, os.cpu_count(), "with" if avx512 else "without", bdtally,
-           awk_name(args.awk)))
+          (args.runs, cpu, os.cpu_count(), "with" if avx512 else "without", bdtally, awk))
+    print("wc -l on the benchmark log, first round: %.4fs, %.1f GB/s"
+          % (wc_first, os.path.getsize(path_of(BENCHMARK_LOG)) / wc_first / 1e9))
     print("%-22s %8s %9s %8s %8s %6s %9s %7s" %
           ("log", "MB", "bdtally", "wc -l", "÷ wc -l", "cpu", "awk", "awk ÷"))
     seconds = {}
     all_met = True
-    for entry in ID_LOGS + [THREE_THOUSAND] + SHAPE_LOGS:
+    for entry in ID_LOGS + [THREE_THOUSAND] + SHORT_LOGS + SHAPE_LOGS:
         name, path = entry[0], path_of(entry)
         is_id_log = entry not in SHAPE_LOGS
         warm(path)
@@ -231,7 +269,7 @@ def main():
         awk_text = ""
         if is_id_log:
             awk_ratio = wall["awk"] / wall["bdtally"]
-            met = met and awk_ratio >= GOAL_AWK
+            met = met and awk_ratio >= goal_awk
             awk_text = "%8.3fs %7.1f" % (wall["awk"], awk_ratio)
         all_met = all_met and met
         before_text = ""
@@ -243,7 +281,8 @@ def main():
     print("goals: ÷ wc -l at most %.1f on the ID logs (%.1f without AVX-512, %.1f with it), "
           "%.1f on the others;" % (goal_wc, GOAL_WC, GOAL_WC_AVX512, GOAL_SHAPE_WC))
     print("       processor time at least %.0f %% of wall time (cpu); awk at least %.0f x slower"
-          % (100 * GOAL_CPU_SHARE, GOAL_AWK))
+          " (%.0f x with GNU awk, %.0f x with another)"
+          % (100 * GOAL_CPU_SHARE, goal_awk, GOAL_GAWK, GOAL_AWK))
 
     slowest = max(seconds[entry[0]] for entry in ID_LOGS)
     spread = slowest / seconds["random IDs"]
@@ -315,6 +354,16 @@ def main():
         messages = int(BOARD[BOARD.index("--messages") + 1])
         print("callgrind on the benchmark log: %d instructions, %.2f a byte, %.0f a message"
               % (total, total / os.path.getsize(path), total / messages))
+    wc_last = wc_round(timer, args.runs)
+    print("wc -l on the benchmark log, last round: %.4fs, %.1f GB/s"
+          % (wc_last, os.path.getsize(path_of(BENCHMARK_LOG)) / wc_last / 1e9))
+    print("load after: %s (1, 5, 15 minutes)" % load())
+    drift = abs(wc_last - wc_first) / wc_first
+    if drift > GOAL_WC_DRIFT:
+        print("NO VERDICT: wc -l moved by %.0f %% between the first and the last round "
+              "(more than %.0f %%): the machine's load changed, the figures above do not hold"
+              % (100 * drift, 100 * GOAL_WC_DRIFT))
+        sys.exit(2)
     print("all goals met" if all_met else "some goals NOT MET")
 
 

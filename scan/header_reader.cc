@@ -55,6 +55,19 @@ int two_digits(const unsigned char* at) {
 std::int32_t parse_message_number(std::string_view line) {
   unsigned char padded[kNumberWidth];
   const unsigned char* field = columns(line, kNumberColumn, padded);
+  // The host's own field, blanks and then digits to column 14, read the short
+  // way; every other field (a sign, a tab, a byte after the digits) the long
+  // way below, which reads this one alike.
+  std::size_t at = 0;
+  while (at < kNumberWidth && field[at] == ' ') ++at;
+  std::int32_t number = 0;
+  for (; at < kNumberWidth; ++at) {
+    const unsigned digit = field[at] - static_cast<unsigned>(kDigitZero);
+    if (digit > 9) break;
+    number = 10 * number + static_cast<std::int32_t>(digit);
+  }
+  if (at == kNumberWidth) return number;
+
   enum : int { kSpaces, kSign, kDigits, kDone };
   int state = kSpaces;
   bool negative = false;
@@ -192,7 +205,7 @@ void HeaderReader::start(std::string_view bytes) {
 }
 
 bool HeaderReader::next_message_header(MessageHeader& header) {
-  BlockLines block;
+  BlockLines& block = block_;
   const LogPiece& message = block.lines[0];
   const LogPiece& time = block.lines[1];
   const LogPiece& subject = block.lines[2];

@@ -49,6 +49,9 @@ class HeaderReader {
 
  private:
   LogReader lines_;
+  // The lines of the block being tried, kept here rather than made (and
+  // zeroed) afresh for every header asked for.
+  BlockLines block_;
 };
 
 }  // namespace bdtally

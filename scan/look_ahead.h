@@ -34,27 +34,25 @@ class LookAhead {
     // The counts in locals while the log is read: the held messages' memory is
     // handed to the reader, and members beside it would be loaded again after
     // every store the reading makes.
-    unsigned first = first_;
-    unsigned count = count_;
-    if (oldest_taken_) {
-      first = (first + 1) % kSlots;
-      --count;
-    }
-    if (more_ && count <= kRefillAt) {
+    const unsigned first = first_;
+    unsigned end = end_;
+    if (more_ && end - first <= kRefillAt) {
       bool more = true;
-      while (count < kHeld) {
-        Message& message = held_[(first + count) % kSlots];
+      while (end - first < kHeld) {
+        Message& message = held_[end % kSlots];
         more = read_message(headers_, message);
         if (!more) break;
         ask_ahead(ahead_, header_of(message).ID);
-        ++count;
+        ++end;
       }
       more_ = more;
+      end_ = end;
     }
-    first_ = first;
-    count_ = count;
-    oldest_taken_ = count > 0;
-    return oldest_taken_ ? &held_[first] : nullptr;
+    if (first == end) return nullptr;
+    // Given, and so no longer held: the refill of the next call writes at most
+    // kHeld slots from the next, which leaves this one alone.
+    first_ = first + 1;
+    return &held_[first % kSlots];
   }
 
  private:
@@ -63,16 +61,17 @@ class LookAhead {
   static constexpr unsigned kHeld = 24;
   static constexpr unsigned kRefillAt = 8;
   static constexpr unsigned kSlots = 32;
-  static_assert(kHeld <= kSlots && kRefillAt < kHeld,
-                "the ring holds every message read");
+  static_assert(kHeld < kSlots && kRefillAt < kHeld,
+                "the ring holds every message read and the one given last");
 
   HeaderReader& headers_;
   Ahead& ahead_;
   Message held_[kSlots];
-  unsigned first_ = 0;         // the oldest message held
-  unsigned count_ = 0;         // messages held
-  bool more_ = true;           // the log has not ended
-  bool oldest_taken_ = false;  // the oldest held has been given, to be let go
+  // Messages are counted from the first of the log, each held in the slot of
+  // its count modulo kSlots; past 2^32 the counts wrap, at a multiple of it.
+  unsigned first_ = 0;  // the oldest message held, not yet given
+  unsigned end_ = 0;    // the messages read
+  bool more_ = true;    // the log has not ended
 };
 
 }  // namespace bdtally

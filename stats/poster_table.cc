@@ -114,24 +114,21 @@ void ask_ahead(PosterTable& table, const ShortText& id) {
 }
 
 void pass_asked(PosterTable& table) {
-  if (table.asked_next != table.asked_end) ++table.asked_next;
+  if (static_cast<int>(table.asked_end - table.asked_next) > 0) ++table.asked_next;
 }
 
 namespace {
 
-// The lookup asked for longest ago and not yet taken, if any, into `lookup`,
-// and the record asked for of the ID asked kRecordAhead after it. Neither is
-// checked: where more were asked than the ring holds, or fewer than
-// kRecordAhead are left, the slot holds another ID's lookup, which can cost
-// only time (see find_or_add_poster).
-bool take_asked(PosterTable& table, PosterLookup& lookup) {
-  const unsigned end = table.asked_end;
-  unsigned next = table.asked_next;
-  if (next == end) return false;
-  lookup = table.asked[next & kAskedMask];
+// The lookup asked for longest ago and not yet taken, and the record asked
+// for of the ID asked kRecordAhead after it. Neither is checked: where more
+// were asked than the ring holds, or fewer than kRecordAhead are left, or none
+// at all, the slot holds another ID's lookup, which can cost only time (see
+// find_or_add_poster). In the tool's scan every lookup was asked before.
+PosterLookup take_asked(PosterTable& table) {
+  const unsigned next = table.asked_next;
   fetch_record(table, table.asked[(next + kRecordAhead) & kAskedMask]);
   table.asked_next = next + 1;
-  return true;
+  return table.asked[next & kAskedMask];
 }
 
 // One more message of the poster at `position`; gives its poster_number.
@@ -153,6 +150,11 @@ int count_post(PosterTable& table, int position, bool is_reply, const DateStamp&
 [[gnu::noinline]] int find_or_add_afresh(PosterTable& table, const ShortText& id,
                                          const ShortText& hn, bool is_reply,
                                          const DateStamp& stamp, DayNumber day_number) {
+  // A lookup taken where none was asked leaves more taken than asked; the
+  // next ask is then the next taken, in step again.
+  if (static_cast<int>(table.asked_end - table.asked_next) < 0) {
+    table.asked_next = table.asked_end;
+  }
   const PosterLookup lookup = start_lookup(table, id);
   const std::uint32_t slot = slot_of(table, id, lookup);
   const IndexEntry entry = table.index[slot];
@@ -181,11 +183,8 @@ int find_or_add_poster(PosterTable& table, const ShortText& id, const ShortText&
   // The lookup asked ahead is taken on trust, since a wrong one cannot find a
   // wrong poster: a record is found only by its exact ID. Where it finds none,
   // the lookup is made again from the ID before a new poster goes in, in case
-  // the asks were out of step with the lookups.
-  PosterLookup lookup;
-  if (!take_asked(table, lookup)) {
-    return find_or_add_afresh(table, id, hn, is_reply, stamp, day_number);
-  }
+  // the asks were out of step with the lookups or there were none.
+  const PosterLookup lookup = take_asked(table);
   // Identity is the exact bytes: letter case counts and a prefix is another ID.
   const std::uint32_t slot = slot_of(table, id, lookup);
   const IndexEntry entry = table.index[slot];

@@ -94,7 +94,7 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id);
 /// the record a few lookups later. Each find_or_add_poster takes the oldest ask
 /// not yet taken, so the IDs are best looked up in the order asked, and an ID
 /// asked for and then not looked up is passed by pass_asked. Asks out of step
-/// with the lookups cost time, never a wrong poster.
+/// with the lookups, and lookups without asks, cost time, never a wrong poster.
 void ask_ahead(PosterTable& table, const ShortText& id);
 /// The oldest ask not yet taken will not be looked up: let it go.
 void pass_asked(PosterTable& table);

@@ -10,6 +10,7 @@ with a 0x1A byte, as the host's own files do.
 
     tools/make_log.py --messages 300 --posters 40 --per-day 20 examples/sample.LOG
     tools/make_log.py --messages 600000 --posters 10000 --ids numbered big.LOG
+    tools/make_log.py --messages 600000 --posters 10000 --text-lines 3 short.LOG
     tools/make_log.py --shape zeros --bytes 128000000 zeros.LOG
 
 With --shape it writes instead a log that holds no header block at all, of the
@@ -166,7 +167,7 @@ def write_log(out, args):
         chunks.append(end)
         if is_reply:
             chunks.append(b"> " + sjis(rng.choice(SENTENCES)) + end)
-        for _ in range(rng.randint(1, 4)):
+        for _ in range(rng.randint(1, args.text_lines)):
             line = "".join(rng.choice(SENTENCES) for _ in range(rng.randint(1, 3)))
             if rng.random() < 0.02:
                 line = line * 6  # now and then a line longer than 199 bytes
@@ -232,6 +233,10 @@ def main():
     parser.add_argument("--line-ends", choices=LINE_ENDS, default="crlf",
                         help="line ends: crlf as the host writes them (default), lf, or cr "
                              "alone, which reads as one single line")
+    parser.add_argument("--text-lines", type=int, default=4, metavar="N",
+                        help="the most lines of text a message has, at least one "
+                             "(default 4: about 245 bytes a message; 3 gives short "
+                             "messages of about 216 bytes)")
     parser.add_argument("--no-end-byte", action="store_true",
                         help="leave out the closing 0x1A byte")
     parser.add_argument("--shape", choices=SHAPES, help="write a log without header blocks instead")
@@ -242,6 +247,8 @@ def main():
     if args.shape is None:
         if args.posters < 1 or args.messages < args.posters:
             parser.error("need at least one poster and a message for every poster")
+        if args.text_lines < 1:
+            parser.error("--text-lines must be at least 1")
         if args.messages > MAX_MESSAGES:
             parser.error("at most %d messages: the message line has no room for more digits"
                          % MAX_MESSAGES)
