@@ -238,8 +238,7 @@ TEST(BoardPictureTest, NewPostersCountTheLastPosterOfAFullTable) {
     const MessageDay& day = p < kPosterCapacity - 1    ? may
                             : p == kPosterCapacity - 1 ? june
                                                        : july;
-    find_or_add_poster(*table, id, start_lookup(*table, id), short_text(" x"), false,
-                       day.stamp, day.day_number);
+    find_or_add_poster(*table, id, short_text(" x"), false, day.stamp, day.day_number);
   }
   ASSERT_EQ(kPosterCapacity, table->poster_count);
   std::int64_t new_posters[kPictureMonths];
