@@ -5,7 +5,7 @@
 // view, so that the page shows what is in view first and draws the rest as it
 // is scrolled to.
 import { focusable, pictureButtons } from "./svg.js";
-import { t } from "./strings.js";
+import { t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 /// CSS px of a downloaded picture's chart; a PNG has twice as many.

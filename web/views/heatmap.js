@@ -3,8 +3,8 @@
 // scale beside it. Wide, the hours run across; narrow, they run down, so that
 // every label keeps its size on a phone.
 import { chartSvg, kLine, kScale, kTextPx, shade, svgElement, textWidth } from "./svg.js";
-import { formatNumber, t, weekdayName } from "./strings.js";
-import { kHours, kWeekdays } from "./model.js";
+import { formatNumber, t, weekdayName } from "../page/strings.js";
+import { kHours, kWeekdays } from "../page/model.js";
 
 const kWideFrom = 600;  // CSS px: below this the hours run down
 

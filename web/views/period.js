@@ -4,7 +4,7 @@
 // log. A run starts only once a value is complete and left, never per keystroke.
 // Months count from 0 for January of the core's first year; any other month is
 // one in which no message is dated, not an open end.
-import { formatMonth, fragment, isolated, language, t } from "./strings.js";
+import { formatMonth, fragment, isolated, language, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 const kEnds = ["from", "to"];

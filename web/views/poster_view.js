@@ -6,13 +6,13 @@
 // once. The counts belong to the run they were counted for, and the pass must
 // find the files as that run read them: where a file has changed or gone, the
 // view says so instead of showing months that are not the run's.
-import { runCore } from "../core/bridge.js";
+import { runCore } from "../page/bridge.js";
 import { drawCharts, hideChart, showChart } from "./charts.js";
 import { drawHeatmap } from "./heatmap.js";
-import { posterCells, kHours, kWeekdays } from "./model.js";
+import { posterCells, kHours, kWeekdays } from "../page/model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
-import { formatDate, formatNumber, t } from "./strings.js";
+import { formatDate, formatNumber, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 

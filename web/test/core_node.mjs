@@ -2,15 +2,15 @@
 // host's own system joins text files, each up to its first 0x1A, wherever the
 // reads of the files and the core's blocks fall; and the files are put in the
 // order of their names, numbers by their value.
-//   BDTALLY_CORE=build-web/web/core/bdtally_core.wasm node --test web/core/core_test.mjs
+//   BDTALLY_CORE=build-web/web/core/bdtally_core.wasm node --test web/test/core_node.mjs
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
-import { byName, utf8Runs } from "../views/files.js";
+import { byName, utf8Runs } from "../page/files.js";
 import { monthKey, parseMonth } from "../views/period.js";
-import { formatBytes } from "../views/strings.js";
-import { readRecord } from "./record.js";
-import { systemCalls } from "./system_calls.js";
+import { formatBytes } from "../page/strings.js";
+import { readRecord } from "../worker/record.js";
+import { systemCalls } from "../worker/system_calls.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/core/bdtally_core.wasm"));
 const kBlock = 64 * 1024;

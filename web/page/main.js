@@ -3,26 +3,26 @@
 // one poster, any period of it, and the report with its downloads. Every rule
 // of the log and of the report is the core's; the page does files, progress,
 // display and pictures.
-import { runCore } from "../core/bridge.js";
-import { drawBoardPosters, kBoardPostersHeight } from "./board_posters.js";
+import { runCore } from "./bridge.js";
+import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js";
 import { clearReadouts, drawCharts, hideChart, kPictureWidth, redrawCharts, setPictureTitle, showChart,
-  watchChartWidths } from "./charts.js";
-import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "./days.js";
+  watchChartWidths } from "../views/charts.js";
+import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days.js";
 import { canDrop, chosenFiles, fileName, setFiles, showOrder, sniff, watchChoices } from "./files.js";
-import { drawHeatmap, heatmapHeight } from "./heatmap.js";
+import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
 import { makeModel, usedMonths } from "./model.js";
-import { drawMonths, kMonthsHeight } from "./months.js";
+import { drawMonths, kMonthsHeight } from "../views/months.js";
 import { baseOfName, fileName as downloadName } from "./names.js";
 import { countedNothing, runNotes } from "./notes.js";
 import { chosenPeriod, monthKey, monthLabel, resetPeriod, setPeriod, showPeriod, shownMonths,
-  watchPeriod } from "./period.js";
-import { hidePoster, redrawPoster, showFigures, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
-import { markPoster, redrawPosters, showPosters, watchPosterTable } from "./posters.js";
-import { drawRanking, kRankingSize, kRankingSizes, rankingHeight } from "./ranking.js";
+  watchPeriod } from "../views/period.js";
+import { hidePoster, redrawPoster, showFigures, showPoster, shownPoster, watchPosterView } from "../views/poster_view.js";
+import { markPoster, redrawPosters, showPosters, watchPosterTable } from "../views/posters.js";
+import { drawRanking, kRankingSize, kRankingSizes, rankingHeight } from "../views/ranking.js";
 import { applyTexts, formatBytes, formatDate, formatNumber, fragment, isolated, otherLanguage,
   preferredLanguage, setLanguage, t } from "./strings.js";
-import { drawSummary } from "./summary.js";
-import { pictureButtons } from "./svg.js";
+import { drawSummary } from "../views/summary.js";
+import { pictureButtons } from "../views/svg.js";
 
 const $ = (id) => document.getElementById(id);
 
