@@ -4,6 +4,7 @@
 // log. A run starts only once a value is complete and left, never per keystroke.
 // Months count from 0 for January of the core's first year; any other month is
 // one in which no message is dated, not an open end.
+import { periodChosen, state } from "../page/state.js";
 import { formatMonth, fragment, isolated, language, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
@@ -19,7 +20,6 @@ const kYear = /^(\d{4})\s*年?$/;
 let firstYear = 1951;
 let span = null;  // the first and last months of the whole log with messages
 let years = [];  // the years of the whole log with messages
-let period = null;  // the months shown ({ first, last }), or null for the whole log
 let onChange = () => {};
 let picking = null;  // the end whose months the picker shows, and the year it shows
 let browsing = false;  // the list of ready periods is being moved through by keys
@@ -61,21 +61,21 @@ export function monthKey(m) {
 // The month the period chosen ends with at `end` ("from" or "to"), or null
 // for the whole log.
 function periodEnd(end) {
-  return period ? period[end === "from" ? "first" : "last"] : null;
+  return state.period ? state.period[end === "from" ? "first" : "last"] : null;
 }
 
 /// The period chosen, or null for the whole log.
 export function chosenPeriod() {
-  return period;
+  return state.period;
 }
 
 /// The months of the log shown: the whole log's months, or the period's that
 /// have any of them; null when they are none.
 export function shownMonths() {
   if (!span) return null;
-  if (!period) return span;
-  const first = Math.max(period.first, span.first);
-  const last = Math.min(period.last, span.last);
+  if (!state.period) return span;
+  const first = Math.max(state.period.first, span.first);
+  const last = Math.min(state.period.last, span.last);
   return first <= last ? { first, last } : null;
 }
 
@@ -127,7 +127,6 @@ export function watchPeriod(change) {
 /// each month, from January of `first` on; none while there is no log).
 export function resetPeriod(months = [], first = firstYear) {
   firstYear = first;
-  period = null;
   let low = -1;
   let high = -1;
   const withMessages = new Set();
@@ -140,17 +139,22 @@ export function resetPeriod(months = [], first = firstYear) {
   span = low < 0 ? null : { first: low, last: high };
   years = [...withMessages];
   browsing = false;
-  for (const end of kEnds) showError(end, null);
+  // What was typed for the log before is no period of this one: left after
+  // the files are chosen, it would choose one.
+  for (const end of kEnds) {
+    showError(end, null);
+    $(end).value = "";
+  }
   closePicker();
 }
 
 /// Chooses `next` as the period, as the reader would.
 export function setPeriod(next) {
   closePicker();
-  const same = next === period || (next && period && next.first === period.first && next.last === period.last);
-  period = next;
+  const same = next === state.period || (next && state.period && next.first === state.period.first && next.last === state.period.last);
+  periodChosen(next);
   showPeriod();
-  if (!same) onChange(period);
+  if (!same) onChange(state.period);
 }
 
 // The value of the end left: a period once both ends are months or empty; a
@@ -187,11 +191,12 @@ function showError(end, text) {
   if (text === null) {
     field.removeAttribute("aria-invalid");
     error.replaceChildren();
-    delete error.dataset.text;
+    delete error.dataset.typed;
     return;
   }
   field.setAttribute("aria-invalid", "true");
-  error.dataset.text = text;
+  // Not data-text, which names a text of the page's own to put in place.
+  error.dataset.typed = text;
   error.replaceChildren(fragment("period.not-a-month", { text: isolated(text) }));
 }
 
@@ -216,8 +221,9 @@ function presets() {
 }
 
 /// Shows the period chosen in the fields, the list and the line below them,
-/// in the page's language; a field being typed in keeps what it holds.
-export function showPeriod() {
+/// in the page's language; a field being typed in keeps what it holds, unless
+/// it holds the end of `given` up, a period chosen whose run did not end.
+export function showPeriod(given = null) {
   $("period-box").hidden = span === null;
   if (!span) return;
   for (const end of kEnds) {
@@ -225,18 +231,20 @@ export function showPeriod() {
     field.placeholder = t("period.example");
     const month = periodEnd(end);
     const typed = parseMonth(field.value, end);
-    const editing = document.activeElement === field && (typed.invalid || (typed.month ?? null) !== month);
-    if (!editing && !(typed.invalid && $(`${end}-error`).dataset.text === field.value)) {
+    const left = given ? given[end === "from" ? "first" : "last"] : null;
+    const editing = document.activeElement === field && (typed.invalid ||
+      ((typed.month ?? null) !== month && (typed.month ?? null) !== left));
+    if (!editing && !(typed.invalid && $(`${end}-error`).dataset.typed === field.value)) {
       field.value = month === null ? "" : monthLabel(month);
     }
-    if ($(`${end}-error`).dataset.text !== undefined) showError(end, $(`${end}-error`).dataset.text);
+    if ($(`${end}-error`).dataset.typed !== undefined) showError(end, $(`${end}-error`).dataset.typed);
   }
   const ready = presets();
   const options = ready.map((preset) => new Option(preset.text, preset.value));
-  const matching = ready.find((preset) => (preset.period === null ? period === null
-    : period && preset.period.first === period.first && preset.period.last === period.last));
+  const matching = ready.find((preset) => (preset.period === null ? state.period === null
+    : state.period && preset.period.first === state.period.first && preset.period.last === state.period.last));
   if (!matching) {
-    const chosen = new Option(t("period.preset.chosen", { from: monthLabel(period.first), to: monthLabel(period.last) }),
+    const chosen = new Option(t("period.preset.chosen", { from: monthLabel(state.period.first), to: monthLabel(state.period.last) }),
       "chosen");
     chosen.disabled = true;
     options.push(chosen);
@@ -247,10 +255,12 @@ export function showPeriod() {
     list.replaceChildren(...options);
     list.value = matching ? matching.value : "chosen";
   }
-  $("whole-log").disabled = !period;
-  $("period-shown").replaceChildren(fragment(period ? "period.shown" : "period.whole",
-    period ? { from: monthLabel(period.first), to: monthLabel(period.last) } : {}));
-  $("period-box").dataset.period = period ? `${period.first}..${period.last}` : "";
+  $("whole-log").disabled = !state.period;
+  // What is shown, which a run of another period replaces only once it ends.
+  const shown = state.model?.period ?? null;
+  $("period-shown").replaceChildren(fragment(shown ? "period.shown" : "period.whole",
+    shown ? { from: monthLabel(shown.first), to: monthLabel(shown.last) } : {}));
+  $("period-box").dataset.period = state.period ? `${state.period.first}..${state.period.last}` : "";
   if (picking) drawPicker();
 }
 

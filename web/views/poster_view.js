@@ -6,7 +6,7 @@
 // once. The counts belong to the run they were counted for, and the pass must
 // find the files as that run read them: where a file has changed or gone, the
 // view says so instead of showing months that are not the run's.
-import { runCore } from "../page/bridge.js";
+import { makeRunner } from "../page/runs.js";
 import { drawCharts, hideChart, showChart } from "./charts.js";
 import { drawHeatmap } from "./heatmap.js";
 import { posterCells, kHours, kWeekdays } from "../page/model.js";
@@ -20,11 +20,11 @@ const $ = (id) => document.getElementById(id);
 // their sizes and times when it read them, months drawn and pictures `run`
 // gives (see showPoster).
 let view = null;
-// The months pass: { model, first, count, firstMonth, months, controller,
-// state, counts, outside, failure } for the posters first .. first + count - 1
-// of the run `model`; state is "counting", "done", "stopped", "failed" or
-// "changed".
+// The months pass: { model, first, count, firstMonth, months, state, counts,
+// outside, failure } for the posters first .. first + count - 1 of the run
+// `model`; state is "counting", "done", "stopped", "failed" or "changed".
 let pass = null;
+const passes = makeRunner();
 
 /// Shows `poster` of `model`; `run` is { files, stamps, span, pictures }: the
 /// files the run read, each one's { size, lastModified } then, the months
@@ -49,11 +49,6 @@ export function hidePoster() {
   $("poster-view").hidden = true;
   hideChart("poster-heatmap");
   hideChart("poster-months");
-}
-
-/// The poster shown, if any.
-export function shownPoster() {
-  return view?.poster ?? null;
 }
 
 /// Draws the view again in the page's language.
@@ -119,7 +114,7 @@ function covers(counted, model, index) {
 }
 
 function dropPass() {
-  pass?.controller?.abort();
+  passes.stop();
   pass = null;
 }
 
@@ -148,7 +143,7 @@ function countMonths() {
   const perRun = Math.min(model.posters.length, Math.floor(model.mostPosterMonths / months));
   const first = Math.floor(poster.index / perRun) * perRun;
   const me = { model, first, count: Math.min(perRun, model.posters.length - first), firstMonth: span.first,
-    months, controller: new AbortController(), state: "counting" };
+    months, state: "counting" };
   pass = me;
   if (!filesAsRead(files, stamps)) {
     me.state = "changed";
@@ -156,13 +151,12 @@ function countMonths() {
   }
   $("poster-progress").max = Math.max(1, files.reduce((sum, f) => sum + f.size, 0));
   $("poster-progress").value = 0;
-  const { signal } = me.controller;
-  const run = runCore(files, { period: model.period, posterMonths: { firstPoster: me.first, posters: me.count,
-    firstMonth: me.firstMonth, months } }, { signal,
-    onProgress: (progress) => { $("poster-progress").value = progress.bytesRead; } });
-  run.then((result) => {
-    if (pass !== me) return;
-    me.controller = null;
+  passes.start(files, { period: model.period, posterMonths: { firstPoster: me.first, posters: me.count,
+    firstMonth: me.firstMonth, months } }, {
+    onProgress: (progress) => { $("poster-progress").value = progress.bytesRead; },
+  }).then((result) => {
+    // Stopped, by Stop or by a pass that follows: what they show stands.
+    if (pass !== me || result.kind === "stopped" || result.kind === "replaced") return;
     if (result.kind !== "done") {
       me.state = "failed";
       me.failure = result.reason === "memory" ? t("error.memory") : result.reason;
@@ -174,17 +168,13 @@ function countMonths() {
       me.outside = result.record.poster_messages_outside_months;
     }
     if (view && covers(me, view.model, view.poster.index)) showMonthsState();
-  }, (error) => {
-    // Stopped, by Stop or by a run that follows: what they show stands.
-    if (!signal.aborted) throw error;
   });
 }
 
 export function watchPosterView() {
   $("poster-stop").addEventListener("click", () => {
     if (pass?.state !== "counting") return;
-    pass.controller.abort();
-    pass.controller = null;
+    passes.stop();
     pass.state = "stopped";
     showMonthsState();
     $("poster-months-status").focus();
