@@ -17,7 +17,7 @@ const kYearMonth = /^(\d{4})\s*(?:[-/.\u2010-\u2015\u2212\u30fc]|年)\s*(\d{1,2}
 const kPacked = /^(\d{4})(\d{2})$/;
 const kYear = /^(\d{4})\s*年?$/;
 
-let firstYear = 1951;
+let firstYear = null;  // the core's first year, as the log shown's record gives it
 let span = null;  // the first and last months of the whole log with messages
 let years = [];  // the years of the whole log with messages
 let onChange = () => {};
@@ -40,8 +40,8 @@ export function parseMonth(text, end = "from", first = firstYear) {
   return { invalid: true };
 }
 
-function yearOf(m) {
-  return firstYear + Math.floor(m / 12);
+function yearOf(m, first = firstYear) {
+  return first + Math.floor(m / 12);
 }
 
 function monthNumberOf(m) {
@@ -53,9 +53,10 @@ export function monthLabel(m) {
   return formatMonth(yearOf(m), monthNumberOf(m));
 }
 
-/// Month `m` as YYYY-MM, for file names.
-export function monthKey(m) {
-  return `${String(yearOf(m)).padStart(4, "0")}-${String(monthNumberOf(m)).padStart(2, "0")}`;
+/// Month `m` as YYYY-MM, for file names (from 0 for January of `first`, the
+/// log shown's first year unless given).
+export function monthKey(m, first = firstYear) {
+  return `${String(yearOf(m, first)).padStart(4, "0")}-${String(monthNumberOf(m)).padStart(2, "0")}`;
 }
 
 // The month the period chosen ends with at `end` ("from" or "to"), or null

@@ -9,7 +9,7 @@
 import { makeRunner } from "../page/runs.js";
 import { drawCharts, hideChart, showChart } from "./charts.js";
 import { drawHeatmap } from "./heatmap.js";
-import { posterCells, kHours, kWeekdays } from "../page/model.js";
+import { posterCells } from "../page/model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
 import { formatDate, formatNumber, t } from "../page/strings.js";
@@ -87,10 +87,11 @@ function drawPoster() {
   ];
   showFigures($("poster-figures"), figures);
   const cells = posterCells(model, poster.index);
-  const weekdayTotals = Array.from({ length: kWeekdays }, (_, w) =>
-    cells.subarray(w * kHours, (w + 1) * kHours).reduce((a, b) => a + b, 0));
-  const hourTotals = Array.from({ length: kHours }, (_, h) =>
-    weekdayTotals.reduce((total, _, w) => total + cells[w * kHours + h], 0));
+  const { weekdays, hours } = model;
+  const weekdayTotals = Array.from({ length: weekdays }, (_, w) =>
+    cells.subarray(w * hours, (w + 1) * hours).reduce((a, b) => a + b, 0));
+  const hourTotals = Array.from({ length: hours }, (_, h) =>
+    weekdayTotals.reduce((total, _, w) => total + cells[w * hours + h], 0));
   $("poster-heatmap").dataset.total = weekdayTotals.reduce((a, b) => a + b, 0);
   showChart("poster-heatmap", {
     draw: (width, header) => drawHeatmap({ cells, weekdayTotals, hourTotals,
