@@ -4,8 +4,8 @@
 // of the log and of the report is the core's; the page does files, progress,
 // display and pictures.
 import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js";
-import { clearReadouts, drawCharts, hideChart, kPictureWidth, redrawCharts, setPictureTitle, showChart,
-  watchChartWidths } from "../views/charts.js";
+import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
+  showChart, watchChartWidths } from "../views/charts.js";
 import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days.js";
 import { canDrop, nameElement, showOrder, sniff, watchChoices } from "./files.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
@@ -505,6 +505,7 @@ function switchLanguage(next) {
   render();
 }
 
+fillChartSections();
 rankingSized(kRankingSize);
 if (!canDrop()) idleOnTouch();
 switchLanguage(preferredLanguage(navigator.languages));
