@@ -6,7 +6,7 @@
 // step for each message; this file joins the files, drives the page's scan
 // (page_scan.h) and hands the results on.
 //
-// Memory: everything is obtained once, by the first bdtally_start, and never
+// Memory: everything is obtained once, by the first bdtally_ready, and never
 // again: the run (its 64 KiB block and buffers), the poster table (1.3 MiB),
 // the picture with every poster's weekday-by-hour counts and months written
 // and the counts of the posters' months asked for (16.2 MiB), the report's 2
@@ -50,7 +50,9 @@ namespace {
 // a few KiB, and a row for each of at most 10,000 posters of at most 30 bytes
 // of ID, 30 of HN and 19 digits for each count.
 constexpr std::size_t kMostReportBytes = 2 * 1024 * 1024;
-// What read_file gives for bytes that are still being read.
+// What read_file gives for a file that cannot be read, and for bytes that are
+// still being read.
+constexpr std::int32_t kCannotBeRead = -1;
 constexpr std::int32_t kStillBeingRead = -2;
 // The files a run reads, as many as anyone would choose at once.
 constexpr int kMostFiles = 4096;
@@ -75,7 +77,13 @@ struct ResultEntry {
   const void* data;
 };
 
-constexpr int kMostEntries = 64;
+// More than the entries make_record adds (some 85), each field by its name.
+constexpr int kMostEntries = 96;
+
+// A date as the record gives it: each field by name.
+struct DateFields {
+  std::int32_t year, month, month_day, weekday;
+};
 
 struct ResultRecord {
   std::uint32_t entry_count;
@@ -108,7 +116,11 @@ struct PosterFigures {
   std::int64_t reply_count[kPosterCapacity];
   std::int64_t new_post_count[kPosterCapacity];
   std::int32_t first_post_day[kPosterCapacity];
-  std::int32_t first_post_date[kPosterCapacity][4];  // year, month, day, weekday
+  // The date of the first post, a field to an array.
+  std::int32_t first_post_year[kPosterCapacity];
+  std::int32_t first_post_month[kPosterCapacity];
+  std::int32_t first_post_month_day[kPosterCapacity];
+  std::int32_t first_post_weekday[kPosterCapacity];
   std::int32_t elapsed_days[kPosterCapacity];
   double reply_share[kPosterCapacity];
   double posts_per_day[kPosterCapacity];
@@ -133,13 +145,27 @@ struct PageRun {
   std::string scratch;  // where a figure's text is written first
   TextOut figure_out;
   std::int32_t restart_files[kRestartsKept];
-  // Still being read (what read_file gives then), the first year, the poster
-  // capacity, the most posters' months a run counts: in the record from the
-  // start of a run on.
-  std::int32_t constants[4];
+  // In the record from the start of a run on: what read_file gives for a file
+  // that cannot be read and for bytes still being read, the first year, the
+  // poster capacity, the most posters' months a run counts, the days of a
+  // week and the hours of a day the counts are kept by.
+  struct {
+    std::int32_t cannot_be_read, still_being_read, first_year, poster_capacity,
+        most_poster_months, weekdays, hours;
+  } constants;
   std::int32_t summary[2];  // has a period, its days
-  std::int32_t period_dates[2][4];
-  std::int32_t request[7];
+  DateFields earliest, latest;
+  // The next run's request, which the page writes by name (the record's ask_
+  // fields) before bdtally_start.
+  struct {
+    std::int32_t file_count, has_period, first_month, last_month, months_first_poster,
+        months_posters, months_first_month, months_months;
+  } ask;
+  // The run's request as the core took it.
+  struct {
+    std::int32_t has_period, first_month, last_month, months_first_poster, months_posters,
+        months_first_month, months_months;
+  } request;
   std::int64_t new_posters[kPictureMonths];
   std::int32_t first_day;
   ResultRecord record;
@@ -190,11 +216,8 @@ std::int32_t file_ending_at(const PageRun& page, std::uint64_t end) {
   return page.files - 1;
 }
 
-void put_date_fields(std::int32_t (&fields)[4], const DateStamp& date) {
-  fields[0] = date.year;
-  fields[1] = date.month;
-  fields[2] = date.day;
-  fields[3] = date.weekday;
+DateFields date_fields(const DateStamp& date) {
+  return {date.year, date.month, date.day, date.weekday};
 }
 
 // A figure as the report writes it, without its blanks, added to `list`.
@@ -247,10 +270,21 @@ class RecordWriter {
 
 // What the page needs to know from the start of a run on.
 void add_constants(PageRun& page, RecordWriter& record) {
-  record.add("still_being_read", &page.constants[0], 1);
-  record.add("first_year", &page.constants[1], 1);
-  record.add("poster_capacity", &page.constants[2], 1);
-  record.add("most_poster_months", &page.constants[3], 1);
+  record.add("cannot_be_read", &page.constants.cannot_be_read, 1);
+  record.add("still_being_read", &page.constants.still_being_read, 1);
+  record.add("first_year", &page.constants.first_year, 1);
+  record.add("poster_capacity", &page.constants.poster_capacity, 1);
+  record.add("most_poster_months", &page.constants.most_poster_months, 1);
+  record.add("weekdays", &page.constants.weekdays, 1);
+  record.add("hours", &page.constants.hours, 1);
+  record.add("ask_file_count", &page.ask.file_count, 1);
+  record.add("ask_has_period", &page.ask.has_period, 1);
+  record.add("ask_first_month", &page.ask.first_month, 1);
+  record.add("ask_last_month", &page.ask.last_month, 1);
+  record.add("ask_months_first_poster", &page.ask.months_first_poster, 1);
+  record.add("ask_months_posters", &page.ask.months_posters, 1);
+  record.add("ask_months_first_month", &page.ask.months_first_month, 1);
+  record.add("ask_months_months", &page.ask.months_months, 1);
 }
 
 // Everything the page shows, once the report is written.
@@ -273,7 +307,11 @@ void make_record(PageRun& page) {
     posters.reply_count[p] = poster.reply_count;
     posters.new_post_count[p] = figures.new_post_count;
     posters.first_post_day[p] = poster.first_post_day;
-    put_date_fields(posters.first_post_date[p], poster.first_post_date);
+    const DateFields first = date_fields(poster.first_post_date);
+    posters.first_post_year[p] = first.year;
+    posters.first_post_month[p] = first.month;
+    posters.first_post_month_day[p] = first.month_day;
+    posters.first_post_weekday[p] = first.weekday;
     posters.elapsed_days[p] = figures.poster_elapsed_days;
     posters.reply_share[p] = figures.reply_share;
     posters.posts_per_day[p] = figures.posts_per_day;
@@ -289,8 +327,8 @@ void make_record(PageRun& page) {
   const SummaryFigures summary = summary_figures(tally);
   page.summary[0] = summary.has_period;
   page.summary[1] = summary.period_days;
-  put_date_fields(page.period_dates[0], tally.earliest_date);
-  put_date_fields(page.period_dates[1], tally.latest_date);
+  page.earliest = date_fields(tally.earliest_date);
+  page.latest = date_fields(tally.latest_date);
   add_figure(page, page.figures, put_messages_per_day, summary.messages_per_day);
 
   count_new_posters(table, page.new_posters);
@@ -302,13 +340,13 @@ void make_record(PageRun& page) {
   }
 
   const PictureRequest& request = picture.request;
-  page.request[0] = request.has_period;
-  page.request[1] = request.first_month;
-  page.request[2] = request.last_month;
-  page.request[3] = request.poster_months.first_poster;
-  page.request[4] = request.poster_months.posters;
-  page.request[5] = request.poster_months.first_month;
-  page.request[6] = request.poster_months.months;
+  page.request = {request.has_period,
+                  request.first_month,
+                  request.last_month,
+                  request.poster_months.first_poster,
+                  request.poster_months.posters,
+                  request.poster_months.first_month,
+                  request.poster_months.months};
 
   const std::size_t files = static_cast<std::size_t>(page.files);
   const std::size_t n = static_cast<std::size_t>(count);
@@ -317,14 +355,26 @@ void make_record(PageRun& page) {
   record.add("status", &page.status, 1);
   record.add("report", page.report);
   record.add("weekday_names", "weekday_name_ends", page.weekday_names);
-  record.add("request", page.request, 7);
+  record.add("request_has_period", &page.request.has_period, 1);
+  record.add("request_first_month", &page.request.first_month, 1);
+  record.add("request_last_month", &page.request.last_month, 1);
+  record.add("request_months_first_poster", &page.request.months_first_poster, 1);
+  record.add("request_months_posters", &page.request.months_posters, 1);
+  record.add("request_months_first_month", &page.request.months_first_month, 1);
+  record.add("request_months_months", &page.request.months_months, 1);
   record.add("data_bytes", page.data_bytes, files);
   record.add("end_marks", page.end_marks, files);
   record.add("message_count", &tally.message_count, 1);
   record.add("has_period", &page.summary[0], 1);
   record.add("period_days", &page.summary[1], 1);
-  record.add("earliest_date", page.period_dates[0], 4);
-  record.add("latest_date", page.period_dates[1], 4);
+  record.add("earliest_year", &page.earliest.year, 1);
+  record.add("earliest_month", &page.earliest.month, 1);
+  record.add("earliest_month_day", &page.earliest.month_day, 1);
+  record.add("earliest_weekday", &page.earliest.weekday, 1);
+  record.add("latest_year", &page.latest.year, 1);
+  record.add("latest_month", &page.latest.month, 1);
+  record.add("latest_month_day", &page.latest.month_day, 1);
+  record.add("latest_weekday", &page.latest.weekday, 1);
   record.add("messages_per_day", page.figures.bytes);
   record.add("weekday_counts", tally.weekday_counts, kWeekdays);
   record.add("hour_counts", tally.hour_counts, kHours);
@@ -348,7 +398,10 @@ void make_record(PageRun& page) {
   record.add("reply_count", posters.reply_count, n);
   record.add("new_post_count", posters.new_post_count, n);
   record.add("first_post_day", posters.first_post_day, n);
-  record.add("first_post_date", &posters.first_post_date[0][0], 4 * n);
+  record.add("first_post_year", posters.first_post_year, n);
+  record.add("first_post_month", posters.first_post_month, n);
+  record.add("first_post_month_day", posters.first_post_month_day, n);
+  record.add("first_post_weekday", posters.first_post_weekday, n);
   record.add("elapsed_days", posters.elapsed_days, n);
   record.add("reply_share", posters.reply_share, n);
   record.add("posts_per_day", posters.posts_per_day, n);
@@ -368,10 +421,9 @@ bool ready_page() {
   g_page = new (std::nothrow) PageRun;
   if (g_page == nullptr) return false;
   PageRun& page = *g_page;
-  page.constants[0] = kStillBeingRead;
-  page.constants[1] = kFirstPictureYear;
-  page.constants[2] = kPosterCapacity;
-  page.constants[3] = kMostPosterMonths;
+  page.constants = {kCannotBeRead,   kStillBeingRead,   kFirstPictureYear,
+                    kPosterCapacity, kMostPosterMonths, kWeekdays,
+                    kHours};
   page.report.reserve(kMostReportBytes);
   // The progress lines between two blocks, flushed at most a buffer at a time.
   page.progress.reserve(2 * kOutBufferBytes);
@@ -392,23 +444,32 @@ using bdtally::g_page;
 
 extern "C" {
 
-/// Readies a run over `file_count` files, kept to the months `first_month` ..
-/// `last_month` (from 0 for January 1951; any others are months in which no
-/// message is dated) when `has_period` is not 0, and counting by month the
-/// messages of the `months_posters` posters from index `months_first_poster` on
-/// over the `months_months` months from `months_first_month` on (at most
-/// most_poster_months counts in all). False when the core's storage is not there (the
-/// tool's "Too few memory."), there are more files than it reads at once, or
-/// more posters' months than it counts.
-__attribute__((export_name("bdtally_start"))) bool bdtally_start(
-    std::int32_t file_count, std::int32_t has_period, std::int32_t first_month,
-    std::int32_t last_month, std::int32_t months_first_poster,
-    std::int32_t months_posters, std::int32_t months_first_month,
-    std::int32_t months_months) {
+/// Readies the core for runs: its storage, and the record with its constants
+/// and the ask_ fields of the next run's request. False when the storage is not
+/// there (the tool's "Too few memory.").
+__attribute__((export_name("bdtally_ready"))) bool bdtally_ready() {
   using namespace bdtally;
   if (g_page == nullptr && !ready_page()) return false;
-  if (file_count < 0 || file_count > kMostFiles) return false;
+  RecordWriter record(g_page->record);
+  add_constants(*g_page, record);
+  return true;
+}
+
+/// Readies a run as the record's ask_ fields ask: over ask_file_count files,
+/// kept to the months ask_first_month .. ask_last_month (from 0 for January of
+/// first_year; any others are months in which no message is dated) when
+/// ask_has_period is not 0, and counting by month the messages of the
+/// ask_months_posters posters from index ask_months_first_poster on over the
+/// ask_months_months months from ask_months_first_month on (at most
+/// most_poster_months counts in all). False before bdtally_ready, or when there
+/// are more files than it reads at once or more posters' months than it counts.
+__attribute__((export_name("bdtally_start"))) bool bdtally_start() {
+  using namespace bdtally;
+  if (g_page == nullptr) return false;
   PageRun& page = *g_page;
+  const auto& ask = page.ask;
+  const std::int32_t file_count = ask.file_count;
+  if (file_count < 0 || file_count > kMostFiles) return false;
   // Keyed afresh for every run, as the tool's index is; the table's storage is
   // obtained once, so that the memory stays as it is from the first run on.
   const SipKey key = {random_word(), random_word()};
@@ -419,13 +480,13 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start(
   }
   PictureRequest& request = page.picture.request;
   request = PictureRequest{};
-  if (has_period != 0) {
+  if (ask.has_period != 0) {
     request.has_period = true;
-    request.first_month = first_month;
-    request.last_month = last_month;
+    request.first_month = ask.first_month;
+    request.last_month = ask.last_month;
   }
-  request.poster_months = {months_first_poster, months_posters, months_first_month,
-                           months_months};
+  request.poster_months = {ask.months_first_poster, ask.months_posters,
+                           ask.months_first_month, ask.months_months};
   if (!fits_a_run(request.poster_months)) return false;
   reset_run(page.run);
   reset_picture(page.picture, request);
@@ -460,10 +521,10 @@ __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
 /// The record of the run: its entry count, the bytes of an entry, then the
 /// entries, each a name (address and size), the name of its element type
 /// ("int32", "int64", "float64" or "byte": address and size), a count and the
-/// address of the elements; null when no run could be readied. From
-/// bdtally_start on it holds the constants (still_being_read, first_year,
-/// poster_capacity, most_poster_months); after bdtally_run, everything the
-/// page shows.
+/// address of the elements; null before bdtally_ready. From bdtally_ready on
+/// it holds the constants (cannot_be_read, still_being_read, first_year,
+/// poster_capacity, most_poster_months, weekdays, hours) and the ask_ fields
+/// of the next run's request; after bdtally_run, everything the page shows.
 __attribute__((export_name("bdtally_result"))) const bdtally::ResultRecord*
 bdtally_result() {
   return g_page != nullptr ? &g_page->record : nullptr;

@@ -28,8 +28,8 @@ test(`${browserKind}: a log of 1 GB streams through in fixed memory, with progre
   async () => {
     const { page, clean } = await openPage();
     assert.equal((await choose(page, sampleLog)).state, "done");
-    const memory = () => page.evaluate(() => [document.body.dataset.memoryStart, document.body.dataset.memoryEnd]
-      .map(Number));
+    const memory = () => page.evaluate(() => [window.testHolds.lastRun.memoryBefore,
+      window.testHolds.lastRun.memoryAfter]);
     const small = await memory();
     const big = bigLog();
     // Stop while it is read.

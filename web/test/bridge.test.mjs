@@ -14,7 +14,7 @@ import { browserKind, openPage, pagePath, root, sampleLog, scratchFile } from ".
 function bridgePage() {
   const built = readFileSync(pagePath, "utf8");
   const element = (id) => built.match(new RegExp(`<script [^>]*id="${id}">[^]*?</script>`))[0];
-  const bridge = readFileSync(join(root, "web", "core", "bridge.js"), "utf8");
+  const bridge = readFileSync(join(root, "web", "page", "bridge.js"), "utf8");
   return scratchFile("bridge.html", `<!DOCTYPE html>
 <html lang="en"><meta charset="utf-8"><title>The bridge</title>
 ${element("run-worker")}

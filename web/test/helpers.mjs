@@ -76,11 +76,13 @@ after(async () => {
 // a run has a worker; "reads" holds every message to a worker after its first
 // two: a run's reader gets its files and the first ask, the run its request and
 // the first slice, and then waits for the next. Workers started are counted,
-// and those the page ends are noted.
+// those the page ends are noted, and what the last of the board's runs told of
+// itself as it ended is kept.
 function installHolds() {
   const held = [];  // each a function that lets one go on, and gives its promise
   let holding = null;
   let workers = 0;
+  let lastRun = null;
   const sent = new WeakMap();  // worker -> the messages posted to it
   const arrayBuffer = Blob.prototype.arrayBuffer;
   Blob.prototype.arrayBuffer = function (...args) {
@@ -106,9 +108,20 @@ function installHolds() {
     return terminate.apply(this, args);
   };
   const PageWorker = Worker;
+  const started = [];  // every worker the page started
   window.Worker = function Worker(...args) {
     workers += 1;
-    return new PageWorker(...args);
+    const worker = new PageWorker(...args);
+    started.push(worker);
+    // What the last of the board's runs told of itself as it ended.
+    worker.addEventListener("message", ({ data }) => {
+      const first = firstPosted.get(worker);
+      if (data?.kind === "done" && first?.request?.posterMonths === null) {
+        const { memoryBefore, memoryAfter, seconds, reading } = data;
+        lastRun = { memoryBefore, memoryAfter, seconds, reading };
+      }
+    });
+    return worker;
   };
   window.Worker.prototype = PageWorker.prototype;
   window.testHolds = {
@@ -121,10 +134,21 @@ function installHolds() {
     get workers() {
       return workers;
     },
+    // The core's memory once the last of the board's runs was ready and at its
+    // end, its seconds, and how it read ("ahead" or "in turn").
+    get lastRun() {
+      return lastRun;
+    },
     // The workers the page ended from outside, each as "run" (it was given a
     // request first) or "reader" (it was given files alone).
     get ended() {
       return ended.map((first) => (first && "request" in first ? "run" : "reader"));
+    },
+    // The last run's worker fails as a worker fails, with an error of
+    // `message` uncaught in it.
+    failRun(message) {
+      const run = started.findLast((worker) => firstPosted.get(worker) && "request" in firstPosted.get(worker));
+      run.dispatchEvent(new ErrorEvent("error", { message, cancelable: true }));
     },
     // Holds nothing more and lets all that was held go on; settles once that
     // has, and a task later, when all that followed from it in microtasks has.

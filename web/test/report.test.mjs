@@ -43,7 +43,7 @@ async function everyCaseThroughThePage(page) {
     assert.equal(run.state, status !== 0 ? "failed" : none ? "nothing" : "done", `${name}: ${run.status}`);
     assert.ok(stdout.equals(await downloaded(page, "#download-sjis")),
       `${name}: the Shift_JIS download differs from the tool's standard output`);
-    readings.add(await page.evaluate(() => document.body.dataset.reading));
+    readings.add(await page.evaluate(() => window.testHolds.lastRun.reading));
     tried += 1;
   }
   assert.ok(tried >= 10, `only ${tried} cases read one log`);

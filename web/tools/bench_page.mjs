@@ -44,6 +44,18 @@ let browser = await launch();
 async function openTab(path, { inTurn = false } = {}) {
   const tab = await browser.newPage();
   if (inTurn) await tab.evaluateOnNewDocument(() => { delete WebAssembly.Suspending; });
+  // The seconds the last run took in its worker, as the run tells them.
+  await tab.evaluateOnNewDocument(() => {
+    const PageWorker = Worker;
+    window.Worker = function Worker(...args) {
+      const worker = new PageWorker(...args);
+      worker.addEventListener("message", ({ data }) => {
+        if (data?.kind === "done") window.runSeconds = data.seconds;
+      });
+      return worker;
+    };
+    window.Worker.prototype = PageWorker.prototype;
+  });
   await tab.goto(pathToFileURL(resolve(path)).href);
   return tab;
 }
@@ -66,8 +78,7 @@ async function timeChoice(tab, field, key, ended) {
 // The page from the choice of the log to the report, and the run in its worker.
 async function timePage(tab) {
   const page = await timeChoice(tab, "#files", "state", ["done", "failed"]);
-  const worker = await tab.evaluate(() => Number(document.body.dataset.runSeconds ??
-    document.getElementById("status").textContent.match(/read in ([\d.]+) s/)[1]) * 1000);
+  const worker = await tab.evaluate(() => window.runSeconds * 1000);
   return { page, worker };
 }
 

@@ -143,5 +143,20 @@ class MakePageTest(unittest.TestCase):
                                     ["main.js", "worker.js", "a.js"], b"")
 
 
+class SidesTest(unittest.TestCase):
+    """The page's own modules by side: a worker's script is made of the
+    workers' modules alone, never of the page's logic or its views."""
+
+    def test_the_workers_import_only_workers(self):
+        web = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        listed = set()
+        for side in ("page", "views", "worker"):
+            listed |= {"%s/%s" % (side, name) for name in os.listdir(os.path.join(web, side))
+                       if name.endswith(".js")}
+        for entry in ("worker/run_worker.js", "worker/reader_worker.js"):
+            _, names = make_page.script(web, entry, listed)
+            self.assertEqual(sorted(n for n in names if not n.startswith("worker/")), [], entry)
+
+
 if __name__ == "__main__":
     unittest.main()

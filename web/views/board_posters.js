@@ -3,7 +3,7 @@
 // the same base, the new posters' in front. Both counts are the core's.
 import { kBarsHeight, yearLabels } from "./months.js";
 import { chartSvg, drawLegend, kLine, kNewColour, kTextPx, svgElement } from "./svg.js";
-import { t } from "./strings.js";
+import { t } from "../page/strings.js";
 
 // The legend's line, then the line of the most, the bars and the years below
 // them.

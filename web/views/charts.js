@@ -5,7 +5,7 @@
 // view, so that the page shows what is in view first and draws the rest as it
 // is scrolled to.
 import { focusable, pictureButtons } from "./svg.js";
-import { t } from "./strings.js";
+import { t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 /// CSS px of a downloaded picture's chart; a PNG has twice as many.
@@ -21,6 +21,32 @@ let pictureTitle = () => "";
 /// The title of every picture, as `title()` gives it when one is saved.
 export function setPictureTitle(title) {
   pictureTitle = title;
+}
+
+/// Fills each <section data-chart="name"> from the page's chart-section
+/// template, once, as the page starts: its title `name`-title (of the text
+/// `name`.title, unless data-title="" says the page writes it), then what the
+/// section holds already, the chart's place `name`, its caption of the text
+/// `name`.caption (`name`-caption), its readout `name`-readout and its pictures' buttons
+/// `name`-svg and `name`-png.
+export function fillChartSections() {
+  const template = $("chart-section").content;
+  for (const section of document.querySelectorAll("section[data-chart]")) {
+    const name = section.dataset.chart;
+    const [title, chart, caption, readout, pictures] = template.cloneNode(true).children;
+    title.id = `${name}-title`;
+    if (section.dataset.title === undefined) title.dataset.text = `${name}.title`;
+    chart.id = name;
+    caption.dataset.text = `${name}.caption`;
+    caption.id = `${name}-caption`;
+    readout.id = `${name}-readout`;
+    const [svg, png] = pictures.querySelectorAll("button");
+    svg.id = `${name}-svg`;
+    png.id = `${name}-png`;
+    section.id = `${name}-section`;
+    section.setAttribute("aria-labelledby", title.id);
+    section.replaceChildren(title, ...section.children, chart, caption, readout, pictures);
+  }
 }
 
 /// Readies a chart for place `name`, whose elements are `name`, `name`-title,

@@ -3,7 +3,7 @@
 // first to the last, each labelled by its date, the months' starts marked.
 import { drawBars, kBarsChartHeight } from "./months.js";
 import { kMuted, kNewColour, kTextPx, svgElement, textWidth } from "./svg.js";
-import { formatDate, formatMonth, t } from "./strings.js";
+import { formatDate, formatMonth, t } from "../page/strings.js";
 
 /// How tall the chart is drawn, without a header.
 export const kDaysHeight = kBarsChartHeight;

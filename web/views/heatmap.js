@@ -3,21 +3,22 @@
 // scale beside it. Wide, the hours run across; narrow, they run down, so that
 // every label keeps its size on a phone.
 import { chartSvg, kLine, kScale, kTextPx, shade, svgElement, textWidth } from "./svg.js";
-import { formatNumber, t, weekdayName } from "./strings.js";
-import { kHours, kWeekdays } from "./model.js";
+import { formatNumber, t, weekdayName } from "../page/strings.js";
 
 const kWideFrom = 600;  // CSS px: below this the hours run down
 
 // Where everything of the heatmap at `width` goes.
 function layout({ weekdayTotals, hourTotals, weekdayNames }, width) {
   const wide = width >= kWideFrom;
-  const names = Array.from({ length: kWeekdays }, (_, w) => weekdayName(w, weekdayNames));
+  // The core's days of a week and hours of a day, as many as it counts.
+  const [weekdays, hours] = [weekdayTotals.length, hourTotals.length];
+  const names = Array.from({ length: weekdays }, (_, w) => weekdayName(w, weekdayNames));
   const widest = (values) => Math.max(0, ...Array.from(values, (v) => textWidth(formatNumber(v))));
   // Across: the rows' labels and totals, then the columns.
-  const rows = wide ? kWeekdays : kHours;
-  const columns = wide ? kHours : kWeekdays;
-  const rowLabels = wide ? names : Array.from({ length: kHours }, (_, h) => String(h));
-  const columnLabels = wide ? Array.from({ length: kHours }, (_, h) => String(h)) : names;
+  const rows = wide ? weekdays : hours;
+  const columns = wide ? hours : weekdays;
+  const rowLabels = wide ? names : Array.from({ length: hours }, (_, h) => String(h));
+  const columnLabels = wide ? Array.from({ length: hours }, (_, h) => String(h)) : names;
   const rowTotals = wide ? weekdayTotals : hourTotals;
   const columnTotals = wide ? hourTotals : weekdayTotals;
   const left = Math.ceil(Math.max(...rowLabels.map((l) => textWidth(l)))) + 10;
@@ -46,9 +47,10 @@ export function heatmapHeight(data, width) {
 /// `wide` whether the hours run across.
 export function drawHeatmap(data, width, header) {
   const { cells, weekdayNames } = data;
+  const [weekdays, hours] = [data.weekdayTotals.length, data.hourTotals.length];
   const { wide, rows, columns, rowLabels, columnLabels, rowTotals, columnTotals, left, cell, rowHeight, top,
     gridBottom, lines, legendTop, height } = layout(data, width);
-  const longNames = Array.from({ length: kWeekdays }, (_, w) => weekdayName(w, weekdayNames, { long: true }));
+  const longNames = Array.from({ length: weekdays }, (_, w) => weekdayName(w, weekdayNames, { long: true }));
   const { svg, body } = chartSvg(width, height, header);
 
   // Labels along the top: every one that has room, and always the first.
@@ -66,7 +68,7 @@ export function drawHeatmap(data, width, header) {
       rowLabels[r]));
     for (let c = 0; c < columns; ++c) {
       const [w, h] = wide ? [r, c] : [c, r];
-      const value = cells[w * kHours + h];
+      const value = cells[w * hours + h];
       const rect = svgElement("rect", { x: left + c * cell + 1, y: y + 1, width: cell - 2,
         height: rowHeight - 2, fill: shade(value, most), stroke: kLine, "data-weekday": w, "data-hour": h,
         "data-count": value });

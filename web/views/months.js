@@ -2,7 +2,7 @@
 // last, as bars; the period the page shows is marked on it, and a month or a
 // run of months can be chosen on it with the pointer or the keyboard.
 import { chartSvg, kLine, kMuted, kNewColour, kTextPx, svgElement, textWidth } from "./svg.js";
-import { t } from "./strings.js";
+import { t } from "../page/strings.js";
 
 /// How tall the bars are at the most.
 export const kBarsHeight = 120;

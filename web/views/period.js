@@ -4,8 +4,9 @@
 // log. A run starts only once a value is complete and left, never per keystroke.
 // Months count from 0 for January of the core's first year, a hundred years of
 // them; a month outside them is said where it is typed, and never taken.
-import { canDrop } from "./files.js";
-import { formatMonth, fragment, isolated, language, t } from "./strings.js";
+import { canDrop } from "../page/files.js";
+import { periodChosen, state } from "../page/state.js";
+import { formatMonth, fragment, isolated, language, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 const kEnds = ["from", "to"];
@@ -17,10 +18,9 @@ const kYearMonth = /^(\d{4})\s*(?:[-/.\u2010-\u2015\u2212\u30fc]|年)\s*(\d{1,2}
 const kPacked = /^(\d{4})(\d{2})$/;
 const kYear = /^(\d{4})\s*年?$/;
 
-let firstYear = 1951;
+let firstYear = null;  // the core's first year, as the log shown's record gives it
 let span = null;  // the first and last months of the whole log with messages
 let years = [];  // the years of the whole log with messages
-let period = null;  // the months shown ({ first, last }), or null for the whole log
 let onChange = () => {};
 let picking = null;  // the end whose months the picker shows, and the year it shows
 let browsing = false;  // the list of ready periods is being moved through by keys
@@ -48,8 +48,8 @@ function readMonth(text, end, first) {
   return { invalid: true };
 }
 
-function yearOf(m) {
-  return firstYear + Math.floor(m / 12);
+function yearOf(m, first = firstYear) {
+  return first + Math.floor(m / 12);
 }
 
 function monthNumberOf(m) {
@@ -61,15 +61,16 @@ export function monthLabel(m) {
   return formatMonth(yearOf(m), monthNumberOf(m));
 }
 
-/// Month `m` as YYYY-MM, for file names.
-export function monthKey(m) {
-  return `${String(yearOf(m)).padStart(4, "0")}-${String(monthNumberOf(m)).padStart(2, "0")}`;
+/// Month `m` as YYYY-MM, for file names (from 0 for January of `first`, the
+/// log shown's first year unless given).
+export function monthKey(m, first = firstYear) {
+  return `${String(yearOf(m, first)).padStart(4, "0")}-${String(monthNumberOf(m)).padStart(2, "0")}`;
 }
 
 // The month the period chosen ends with at `end` ("from" or "to"), or null
 // for the whole log.
 function periodEnd(end) {
-  return period ? period[end === "from" ? "first" : "last"] : null;
+  return state.period ? state.period[end === "from" ? "first" : "last"] : null;
 }
 
 // The texts that name a run of months, and their forms for one month alone.
@@ -88,16 +89,16 @@ export function monthsText(key, { first, last }) {
 
 /// The period chosen, or null for the whole log.
 export function chosenPeriod() {
-  return period;
+  return state.period;
 }
 
 /// The months of the log shown: the whole log's months, or the period's that
 /// have any of them; null when they are none.
 export function shownMonths() {
   if (!span) return null;
-  if (!period) return span;
-  const first = Math.max(period.first, span.first);
-  const last = Math.min(period.last, span.last);
+  if (!state.period) return span;
+  const first = Math.max(state.period.first, span.first);
+  const last = Math.min(state.period.last, span.last);
   return first <= last ? { first, last } : null;
 }
 
@@ -119,7 +120,7 @@ export function watchPeriod(change) {
       // An Enter that ends an input method's word is the method's, not ours.
       if (event.isComposing || event.keyCode === 229) return;
       if (event.key === "Enter") commit(end);
-      if (event.key === "Escape" && (field.value !== shownValue(end) || $(`${end}-error`).dataset.text !== undefined)) {
+      if (event.key === "Escape" && (field.value !== shownValue(end) || $(`${end}-error`).dataset.typed !== undefined)) {
         event.preventDefault();
         field.value = shownValue(end);
         showError(end, null);
@@ -161,7 +162,6 @@ export function watchPeriod(change) {
 /// each month, from January of `first` on; none while there is no log).
 export function resetPeriod(months = [], first = firstYear) {
   firstYear = first;
-  period = null;
   let low = -1;
   let high = -1;
   const withMessages = new Set();
@@ -174,17 +174,22 @@ export function resetPeriod(months = [], first = firstYear) {
   span = low < 0 ? null : { first: low, last: high };
   years = [...withMessages];
   browsing = false;
-  for (const end of kEnds) showError(end, null);
+  // What was typed for the log before is no period of this one: left after
+  // the files are chosen, it would choose one.
+  for (const end of kEnds) {
+    showError(end, null);
+    $(end).value = "";
+  }
   closePicker();
 }
 
 /// Chooses `next` as the period, as the reader would.
 export function setPeriod(next) {
   closePicker();
-  const same = next === period || (next && period && next.first === period.first && next.last === period.last);
-  period = next;
+  const same = next === state.period || (next && state.period && next.first === state.period.first && next.last === state.period.last);
+  periodChosen(next);
   showPeriod();
-  if (!same) onChange(period);
+  if (!same) onChange(state.period);
 }
 
 // The value of the end left: a period once both ends are months or empty; a
@@ -221,11 +226,12 @@ function showError(end, text) {
   if (text === null) {
     field.removeAttribute("aria-invalid");
     error.replaceChildren();
-    delete error.dataset.text;
+    delete error.dataset.typed;
     return;
   }
   field.setAttribute("aria-invalid", "true");
-  error.dataset.text = text;
+  // Not data-text, which names a text of the page's own to put in place.
+  error.dataset.typed = text;
   error.replaceChildren(parseMonth(text, end).outside
     ? fragment("period.outside", { text: isolated(text), ...windowEnds() })
     : fragment("period.not-a-month", { text: isolated(text) }));
@@ -266,8 +272,9 @@ function presets() {
 }
 
 /// Shows the period chosen in the fields, the list and the line below them,
-/// in the page's language; a field being typed in keeps what it holds.
-export function showPeriod() {
+/// in the page's language; a field being typed in keeps what it holds, unless
+/// it holds the end of `given` up, a period chosen whose run did not end.
+export function showPeriod(given = null) {
   $("period-box").hidden = span === null;
   if (!span) return;
   for (const end of kEnds) {
@@ -275,18 +282,20 @@ export function showPeriod() {
     field.placeholder = t("period.example");
     const month = periodEnd(end);
     const typed = parseMonth(field.value, end);
-    const editing = document.activeElement === field && (typed.invalid || (typed.month ?? null) !== month);
-    if (!editing && !(typed.invalid && $(`${end}-error`).dataset.text === field.value)) {
+    const left = given ? given[end === "from" ? "first" : "last"] : null;
+    const editing = document.activeElement === field && (typed.invalid ||
+      ((typed.month ?? null) !== month && (typed.month ?? null) !== left));
+    if (!editing && !(typed.invalid && $(`${end}-error`).dataset.typed === field.value)) {
       field.value = month === null ? "" : monthLabel(month);
     }
-    if ($(`${end}-error`).dataset.text !== undefined) showError(end, $(`${end}-error`).dataset.text);
+    if ($(`${end}-error`).dataset.typed !== undefined) showError(end, $(`${end}-error`).dataset.typed);
   }
   const ready = presets();
   const options = ready.map((preset) => new Option(preset.text, preset.value));
-  const matching = ready.find((preset) => (preset.period === null ? period === null
-    : period && preset.period.first === period.first && preset.period.last === period.last));
+  const matching = ready.find((preset) => (preset.period === null ? state.period === null
+    : state.period && preset.period.first === state.period.first && preset.period.last === state.period.last));
   if (!matching) {
-    const chosen = new Option(t(...monthsText("period.preset.chosen", period)), "chosen");
+    const chosen = new Option(t(...monthsText("period.preset.chosen", state.period)), "chosen");
     chosen.disabled = true;
     options.push(chosen);
   }
@@ -296,9 +305,11 @@ export function showPeriod() {
     list.replaceChildren(...options);
     list.value = matching ? matching.value : "chosen";
   }
-  $("whole-log").disabled = !period;
-  $("period-shown").replaceChildren(fragment(...(period ? monthsText("period.shown", period) : ["period.whole"])));
-  $("period-box").dataset.period = period ? `${period.first}..${period.last}` : "";
+  $("whole-log").disabled = !state.period;
+  // What is shown, which a run of another period replaces only once it ends.
+  const shown = state.model?.period ?? null;
+  $("period-shown").replaceChildren(fragment(...(shown ? monthsText("period.shown", shown) : ["period.whole"])));
+  $("period-box").dataset.period = state.period ? `${state.period.first}..${state.period.last}` : "";
   if (picking) drawPicker();
 }
 

@@ -6,14 +6,14 @@
 // once. The counts belong to the run they were counted for, and the pass must
 // find the files as that run read them: where a file has changed or gone, the
 // view says so instead of showing months that are not the run's.
-import { runCore } from "../core/bridge.js";
+import { makeRunner } from "../page/runs.js";
 import { drawCharts, hideChart, showChart } from "./charts.js";
 import { drawHeatmap } from "./heatmap.js";
-import { posterCells, kHours, kWeekdays } from "./model.js";
+import { posterCells } from "../page/model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
-import { idInName } from "./names.js";
-import { formatDate, formatNumber, idText, t } from "./strings.js";
+import { idInName } from "../page/names.js";
+import { formatDate, formatNumber, idText, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -21,11 +21,11 @@ const $ = (id) => document.getElementById(id);
 // their sizes and times when it read them, months drawn and pictures `run`
 // gives (see showPoster).
 let view = null;
-// The months pass: { model, first, count, firstMonth, months, controller,
-// state, counts, outside, failure } for the posters first .. first + count - 1
-// of the run `model`; state is "counting", "done", "stopped", "failed" or
-// "changed".
+// The months pass: { model, first, count, firstMonth, months, state, counts,
+// outside, failure } for the posters first .. first + count - 1 of the run
+// `model`; state is "counting", "done", "stopped", "failed" or "changed".
 let pass = null;
+const passes = makeRunner();
 
 /// Shows `poster` of `model`; `run` is { files, stamps, span, pictures }: the
 /// files the run read, each one's { size, lastModified } then, the months
@@ -50,11 +50,6 @@ export function hidePoster() {
   $("poster-view").hidden = true;
   hideChart("poster-heatmap");
   hideChart("poster-months");
-}
-
-/// The poster shown, if any.
-export function shownPoster() {
-  return view?.poster ?? null;
 }
 
 /// Draws the view again in the page's language.
@@ -93,10 +88,11 @@ function drawPoster() {
   ];
   showFigures($("poster-figures"), figures);
   const cells = posterCells(model, poster.index);
-  const weekdayTotals = Array.from({ length: kWeekdays }, (_, w) =>
-    cells.subarray(w * kHours, (w + 1) * kHours).reduce((a, b) => a + b, 0));
-  const hourTotals = Array.from({ length: kHours }, (_, h) =>
-    weekdayTotals.reduce((total, _, w) => total + cells[w * kHours + h], 0));
+  const { weekdays, hours } = model;
+  const weekdayTotals = Array.from({ length: weekdays }, (_, w) =>
+    cells.subarray(w * hours, (w + 1) * hours).reduce((a, b) => a + b, 0));
+  const hourTotals = Array.from({ length: hours }, (_, h) =>
+    weekdayTotals.reduce((total, _, w) => total + cells[w * hours + h], 0));
   $("poster-heatmap").dataset.total = weekdayTotals.reduce((a, b) => a + b, 0);
   showChart("poster-heatmap", {
     draw: (width, header) => drawHeatmap({ cells, weekdayTotals, hourTotals,
@@ -115,7 +111,7 @@ function covers(counted, model, index) {
 }
 
 function dropPass() {
-  pass?.controller?.abort();
+  passes.stop();
   pass = null;
 }
 
@@ -144,7 +140,7 @@ function countMonths() {
   const perRun = Math.min(model.posters.length, Math.floor(model.mostPosterMonths / months));
   const first = Math.floor(poster.index / perRun) * perRun;
   const me = { model, first, count: Math.min(perRun, model.posters.length - first), firstMonth: span.first,
-    months, controller: new AbortController(), state: "counting" };
+    months, state: "counting" };
   pass = me;
   if (!filesAsRead(files, stamps)) {
     me.state = "changed";
@@ -152,13 +148,12 @@ function countMonths() {
   }
   $("poster-progress").max = Math.max(1, files.reduce((sum, f) => sum + f.size, 0));
   $("poster-progress").value = 0;
-  const { signal } = me.controller;
-  const run = runCore(files, { period: model.period, posterMonths: { firstPoster: me.first, posters: me.count,
-    firstMonth: me.firstMonth, months } }, { signal,
-    onProgress: (progress) => { $("poster-progress").value = progress.bytesRead; } });
-  run.then((result) => {
-    if (pass !== me) return;
-    me.controller = null;
+  passes.start(files, { period: model.period, posterMonths: { firstPoster: me.first, posters: me.count,
+    firstMonth: me.firstMonth, months } }, {
+    onProgress: (progress) => { $("poster-progress").value = progress.bytesRead; },
+  }).then((result) => {
+    // Stopped, by Stop or by a pass that follows: what they show stands.
+    if (pass !== me || result.kind === "stopped" || result.kind === "replaced") return;
     if (result.kind !== "done") {
       me.state = "failed";
       me.failure = result.reason === "memory" ? t("error.memory") : result.reason;
@@ -170,17 +165,13 @@ function countMonths() {
       me.outside = result.record.poster_messages_outside_months;
     }
     if (view && covers(me, view.model, view.poster.index)) showMonthsState();
-  }, (error) => {
-    // Stopped, by Stop or by a run that follows: what they show stands.
-    if (!signal.aborted) throw error;
   });
 }
 
 export function watchPosterView() {
   $("poster-stop").addEventListener("click", () => {
     if (pass?.state !== "counting") return;
-    pass.controller.abort();
-    pass.controller = null;
+    passes.stop();
     pass.state = "stopped";
     showMonthsState();
     $("poster-months-status").focus();

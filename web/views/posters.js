@@ -2,8 +2,8 @@
 // filtered by ID or handle name, a page of rows at a time, found by place or by
 // page; the poster shown below is marked in it, and the whole table is a CSV
 // to download.
-import { postersCsv } from "./csv.js";
-import { formatDate, formatNumber, language, t, textIn } from "./strings.js";
+import { postersCsv } from "../page/csv.js";
+import { formatDate, formatNumber, language, t, textIn } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 const kRowsPerPage = [25, 100, 500];

@@ -1,7 +1,7 @@
 // The first posters of the ranking as bars of new posts and replies. Wide, each
 // poster's name stands beside its bar; narrow, above it.
 import { chartSvg, drawLegend, fitText, kNewColour, kReplyColour, kTextPx, svgElement, textWidth } from "./svg.js";
-import { formatNumber, idText, t } from "./strings.js";
+import { formatNumber, idText, t } from "../page/strings.js";
 
 /// How many posters the ranking may show, and how many it shows at first.
 export const kRankingSizes = [10, 20, 50];

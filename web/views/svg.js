@@ -1,7 +1,7 @@
 // What the charts share: making SVG elements, one tab stop per chart with the
 // arrow keys between its values, the colour scale, how wide a text is drawn,
 // and a chart as a picture to download, in SVG or in PNG at twice its size.
-import { fileName } from "./names.js";
+import { fileName } from "../page/names.js";
 
 const kSvg = "http://www.w3.org/2000/svg";
 

@@ -13,7 +13,7 @@
 // further, and the worker ends itself once the core has returned. Elsewhere
 // the run reads each slice itself, in turn, and the page stops it by ending
 // the worker.
-import { readRecord, recordBuffers } from "./record.js";
+import { readRecord, recordBuffers, startRun } from "./record.js";
 import { cannotRead, kStreamSliceBytes } from "./slices.js";
 import { systemCalls } from "./system_calls.js";
 
@@ -145,7 +145,8 @@ function slicesAhead(files) {
 }
 
 // `request`: the months the run is kept to ({ first, last } or null) and the
-// poster whose months are counted (an index, or -1). `readAhead`: the run has a
+// posters whose months are counted ({ firstPoster, posters, firstMonth, months }
+// or null), as runCore takes them. `readAhead`: the run has a
 // reader that reads ahead.
 async function run({ module, files, request, readAhead }) {
   let memory = null;
@@ -155,14 +156,15 @@ async function run({ module, files, request, readAhead }) {
   let bytesRead = 0;
   let lastProgress = 0;
   let unreadable = null;
-  // What read_file gives for bytes that are still being read: the core's, in
-  // its record from the start of the run on.
+  // What read_file gives for a file that cannot be read and for bytes that are
+  // still being read: the core's, in its record from the start of the run on.
+  let cannotBeRead = null;
   let stillBeingRead = null;
 
   // The next bytes of a file, from the slice in hand or the next one.
   function readFile(file, into, capacity) {
     // Stopped: the core reads no further and ends at once.
-    if (stopped) return -1;
+    if (stopped) return cannotBeRead;
     const blob = files[file];
     const at = offsets[file];
     if (at >= blob.size) return 0;
@@ -171,7 +173,7 @@ async function run({ module, files, request, readAhead }) {
       if (next === null) return stillBeingRead;
       if (next.why) {
         unreadable = { file, why: next.why };
-        return -1;
+        return cannotBeRead;
       }
       if (slice) slices.done(slice.bytes.buffer);
       slice = { file, start: at, bytes: new Uint8Array(next.bytes, 0, next.size) };
@@ -208,13 +210,12 @@ async function run({ module, files, request, readAhead }) {
   const core = instance.exports;
   memory = core.memory;
   core._initialize();
-  const { period, posterMonths: months } = request;
-  if (!core.bdtally_start(files.length, period ? 1 : 0, period ? period.first : 0, period ? period.last : 0,
-    months ? months.firstPoster : 0, months ? months.posters : 0, months ? months.firstMonth : 0,
-    months ? months.months : 0)) {
+  if (!startRun(core, files.length, request)) {
     return { kind: "error", reason: "memory" };
   }
-  [stillBeingRead] = readRecord(memory, core.bdtally_result()).still_being_read;
+  const constants = readRecord(memory, core.bdtally_result());
+  [cannotBeRead] = constants.cannot_be_read;
+  [stillBeingRead] = constants.still_being_read;
   const memoryBefore = memory.buffer.byteLength;
   const started = performance.now();
   await (readAhead ? WebAssembly.promising(core.bdtally_run) : core.bdtally_run)();

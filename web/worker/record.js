@@ -18,6 +18,13 @@ function numbers(memory, at, count) {
 const kEntryFields = 6;
 
 export function readRecord(memory, at) {
+  return entries(memory, at, (Type, data, length) => (Type === BigInt64Array ? numbers(memory, data, length)
+    : new Type(memory.buffer, data, length).slice()));
+}
+
+// Each entry of the record at `at` in `memory`, as `take(Type, address, count)`
+// gives it, by its name.
+function entries(memory, at, take) {
   const view = new DataView(memory.buffer);
   const count = view.getUint32(at, true);
   const entryBytes = view.getUint32(at + 4, true);
@@ -32,8 +39,7 @@ export function readRecord(memory, at) {
     const Type = kElements[elementName];
     if (!Type) throw new Error(`element type ${elementName} is not known`);
     const key = names.decode(new Uint8Array(memory.buffer, name, nameSize));
-    record[key] = Type === BigInt64Array ? numbers(memory, data, length)
-      : new Type(memory.buffer, data, length).slice();
+    record[key] = take(Type, data, length);
   }
   return record;
 }
@@ -41,4 +47,23 @@ export function readRecord(memory, at) {
 /// The buffers of a record, to be handed on without a copy.
 export function recordBuffers(record) {
   return Object.values(record).map((items) => items.buffer);
+}
+
+/// Readies the core's next run over `fileCount` files for `request` (see
+/// runCore), written by name into the ask_ fields of its record; false where
+/// the core cannot run it (its memory, or more than it reads at once).
+export function startRun(core, fileCount, { period, posterMonths }) {
+  if (!core.bdtally_ready()) return false;
+  const memory = core.memory;
+  // The fields themselves, in the core's memory, to be written.
+  const ask = entries(memory, core.bdtally_result(), (Type, data, length) => new Type(memory.buffer, data, length));
+  ask.ask_file_count[0] = fileCount;
+  ask.ask_has_period[0] = period ? 1 : 0;
+  ask.ask_first_month[0] = period ? period.first : 0;
+  ask.ask_last_month[0] = period ? period.last : 0;
+  ask.ask_months_first_poster[0] = posterMonths ? posterMonths.firstPoster : 0;
+  ask.ask_months_posters[0] = posterMonths ? posterMonths.posters : 0;
+  ask.ask_months_first_month[0] = posterMonths ? posterMonths.firstMonth : 0;
+  ask.ask_months_months[0] = posterMonths ? posterMonths.months : 0;
+  return core.bdtally_start();
 }

@@ -1,15 +1,11 @@
 // Choosing the logs: the file input, the drop zone and the order in which the
 // files are read, and what a file's first bytes tell about it before it is read.
+import { fileMoved, state } from "./state.js";
 import { code, isolated, t, formatBytes } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
 
-let files = [];
 let onOrder = () => {};
-
-export function chosenFiles() {
-  return files;
-}
 
 /// Whether files can be dropped here: not where the only pointer is a finger,
 /// as on a phone, which drags no file; where a mouse can, or nothing says.
@@ -74,14 +70,9 @@ function sortByName(chosen) {
   return chosen.filter((f) => f instanceof File).sort((a, b) => byName(a.name, b.name));
 }
 
-export function setFiles(list) {
-  files = list;
-  showOrder();
-}
-
 /// A file's name, isolated from the text around it, cut to fit with the whole
 /// name in its title.
-export function fileName(name) {
+export function nameElement(name) {
   const element = document.createElement("bdi");
   element.className = "file-name";
   element.textContent = name;
@@ -92,12 +83,13 @@ export function fileName(name) {
 export function showOrder(focus) {
   const list = $("order");
   list.replaceChildren();
+  const files = state.files;
   files.forEach((file, i) => {
     const li = document.createElement("li");
     const size = document.createElement("span");
     size.className = "size";
     size.textContent = ` (${formatBytes(file.size)})`;
-    li.append(fileName(file.name), size);
+    li.append(nameElement(file.name), size);
     for (const [key, step] of [["order.up", -1], ["order.down", 1]]) {
       const button = document.createElement("button");
       button.type = "button";
@@ -107,7 +99,7 @@ export function showOrder(focus) {
       button.setAttribute("aria-label", t(`${key}.label`, { name: file.name }));
       button.disabled = i + step < 0 || i + step >= files.length;
       button.addEventListener("click", () => {
-        [files[i], files[i + step]] = [files[i + step], files[i]];
+        fileMoved(i, step);
         showOrder({ at: i + step, step });
         onOrder();
       });

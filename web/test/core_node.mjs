@@ -2,15 +2,15 @@
 // host's own system joins text files, each up to its first 0x1A, wherever the
 // reads of the files and the core's blocks fall; and the files are put in the
 // order of their names, numbers by their value.
-//   BDTALLY_CORE=build-web/web/core/bdtally_core.wasm node --test web/core/core_test.mjs
+//   BDTALLY_CORE=build-web/web/core/bdtally_core.wasm node --test web/test/core_node.mjs
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
-import { byName, utf8Runs } from "../views/files.js";
+import { byName, utf8Runs } from "../page/files.js";
 import { monthKey, parseMonth } from "../views/period.js";
-import { formatBytes } from "../views/strings.js";
-import { readRecord } from "./record.js";
-import { systemCalls } from "./system_calls.js";
+import { formatBytes } from "../page/strings.js";
+import { readRecord, startRun } from "../worker/record.js";
+import { systemCalls } from "../worker/system_calls.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/core/bdtally_core.wasm"));
 const kBlock = 64 * 1024;
@@ -53,7 +53,7 @@ function runCore(files, chunk = (file, at, capacity) => capacity) {
   const instance = new WebAssembly.Instance(core, imports);
   memory = instance.exports.memory;
   instance.exports._initialize();
-  assert.ok(instance.exports.bdtally_start(files.length, 0, 0, 0, 0, 0, 0, 0));
+  assert.ok(startRun(instance.exports, files.length, { period: null, posterMonths: null }));
   [stillBeingRead] = readRecord(memory, instance.exports.bdtally_result()).still_being_read;
   instance.exports.bdtally_run();
   return readRecord(memory, instance.exports.bdtally_result());
@@ -174,16 +174,16 @@ test("a month is read however it is typed, or is said to be none", () => {
     ["1951-01", 0], ["2050-12", 1199], ["1950-12", -1], ["2051-01", 1200], ["1940-01", -132], ["0000-01", -1951 * 12],
     ["9999-12", (9999 - 1951) * 12 + 11]];
   const read = (month) => (month < 0 || month >= 1200 ? { month, outside: true } : { month });
-  for (const [text, month] of cases) assert.deepEqual(parseMonth(text), read(month), text);
-  assert.deepEqual(parseMonth("2001", "from"), { month: 50 * 12 });
-  assert.deepEqual(parseMonth("2001年", "to"), { month: 50 * 12 + 11 });
+  for (const [text, month] of cases) assert.deepEqual(parseMonth(text, "from", 1951), read(month), text);
+  assert.deepEqual(parseMonth("2001", "from", 1951), { month: 50 * 12 });
+  assert.deepEqual(parseMonth("2001年", "to", 1951), { month: 50 * 12 + 11 });
   for (const text of ["", "  ", undefined]) assert.deepEqual(parseMonth(text), { empty: true }, String(text));
   for (const text of ["2001-00", "2001-13", "2001年13月", "2001/0", "01/03", "2001-3-4", "20011", "March 2001",
     "2001-03-", "1e3-03", "２００１－１３"]) {
     assert.deepEqual(parseMonth(text), { invalid: true }, text);
   }
   for (const month of [-132, 0, 11, 12, 600, 1199, 1200]) {
-    assert.deepEqual(parseMonth(monthKey(month)), read(month), String(month));
+    assert.deepEqual(parseMonth(monthKey(month, 1951), "from", 1951), read(month), String(month));
   }
 });
 

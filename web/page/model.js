@@ -51,13 +51,12 @@ function byteKeys(bytes, ends) {
   return list;
 }
 
-function date(fields, at = 0) {
-  return { year: fields[at], month: fields[at + 1], day: fields[at + 2], weekday: fields[at + 3] };
+// The date the record gives as the fields `name`_year, _month, _month_day and
+// _weekday, of item `at`.
+function date(r, name, at = 0) {
+  return { year: r[`${name}_year`][at], month: r[`${name}_month`][at], day: r[`${name}_month_day`][at],
+    weekday: r[`${name}_weekday`][at] };
 }
-
-export const kWeekdays = 7;
-export const kHours = 24;
-const kCells = kWeekdays * kHours;
 
 export function makeModel(record) {
   const r = record;
@@ -83,30 +82,30 @@ export function makeModel(record) {
       share: r.reply_share[p],
       shareText: shares[p],
       firstDay: r.first_post_day[p],
-      first: date(r.first_post_date, 4 * p),
+      first: date(r, "first_post", p),
       days: r.elapsed_days[p],
       perDay: r.posts_per_day[p],
       perDayText: perDay[p],
     });
   }
-  const request = r.request;
   return {
     status: r.status[0],
     report: r.report,
     firstYear: r.first_year[0],
+    weekdays: r.weekdays[0],
+    hours: r.hours[0],
     months: r.month_counts.length,
     posterCapacity: r.poster_capacity[0],
     mostPosterMonths: r.most_poster_months[0],
     weekdayNames: texts(r.weekday_names, r.weekday_name_ends),
-    period: request[0] ? { first: request[1], last: request[2] } : null,
-    monthsOf: request[3],
+    period: r.request_has_period[0] ? { first: r.request_first_month[0], last: r.request_last_month[0] } : null,
     dataBytes: r.data_bytes,
     endMarks: r.end_marks,
     messages: r.message_count[0],
     hasPeriod: r.has_period[0] === 1,
     periodDays: r.period_days[0],
-    earliest: date(r.earliest_date),
-    latest: date(r.latest_date),
+    earliest: date(r, "earliest"),
+    latest: date(r, "latest"),
     messagesPerDay: kSjis.decode(r.messages_per_day),
     weekdayCounts: r.weekday_counts,
     hourCounts: r.hour_counts,
@@ -130,7 +129,8 @@ export function makeModel(record) {
 
 /// Poster `index`'s weekday-by-hour cells.
 export function posterCells(model, index) {
-  return model.posterCells.subarray(index * kCells, (index + 1) * kCells);
+  const cells = model.weekdays * model.hours;
+  return model.posterCells.subarray(index * cells, (index + 1) * cells);
 }
 
 /// The first and last months with messages, or null.

@@ -3,58 +3,52 @@
 // one poster, any period of it, and the report with its downloads. Every rule
 // of the log and of the report is the core's; the page does files, progress,
 // display and pictures.
-import { runCore } from "../core/bridge.js";
-import { drawBoardPosters, kBoardPostersHeight } from "./board_posters.js";
-import { clearReadouts, drawCharts, hideChart, kPictureWidth, redrawCharts, setPictureTitle, showChart,
-  watchChartWidths } from "./charts.js";
-import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "./days.js";
-import { canDrop, chosenFiles, fileName, setFiles, showOrder, sniff, watchChoices } from "./files.js";
-import { drawHeatmap, heatmapHeight } from "./heatmap.js";
+import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js";
+import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
+  showChart, watchChartWidths } from "../views/charts.js";
+import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days.js";
+import { canDrop, nameElement, showOrder, sniff, watchChoices } from "./files.js";
+import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
 import { makeModel, usedMonths } from "./model.js";
-import { drawMonths, kMonthsHeight } from "./months.js";
+import { drawMonths, kMonthsHeight } from "../views/months.js";
 import { baseOfName, fileName as downloadName } from "./names.js";
 import { countedNothing, runNotes } from "./notes.js";
+import { makeRunner } from "./runs.js";
+import { filesChanged, filesChosen, filesSniffed, idleOnTouch, languageSwitched, monthAnchored, posterShown, rankingSized,
+  runBegun, runEnded, runFailed, runProgressed, runStopped, state } from "./state.js";
 import { chosenPeriod, monthKey, monthLabel, monthsText, resetPeriod, setPeriod, showPeriod, shownMonths,
-  watchPeriod } from "./period.js";
-import { hidePoster, redrawPoster, showFigures, showPoster, shownPoster, watchPosterView } from "./poster_view.js";
-import { markPoster, redrawPosters, showPosters, watchPosterTable } from "./posters.js";
-import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "./ranking.js";
-import { applyTexts, formatBytes, formatDate, formatNumber, fragment, groupDigits, isolated, otherLanguage,
-  preferredLanguage, setLanguage, t } from "./strings.js";
-import { drawSummary } from "./summary.js";
-import { pictureButtons } from "./svg.js";
+  watchPeriod } from "../views/period.js";
+import { hidePoster, redrawPoster, showFigures, showPoster, watchPosterView } from "../views/poster_view.js";
+import { markPoster, redrawPosters, showPosters, watchPosterTable } from "../views/posters.js";
+import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "../views/ranking.js";
+import { applyTexts, formatBytes, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
+  language, preferredLanguage, setLanguage, t } from "./strings.js";
+import { drawSummary } from "../views/summary.js";
+import { pictureButtons } from "../views/svg.js";
 
 const $ = (id) => document.getElementById(id);
 
-let current = null;  // the AbortController of the run going on, which stop() aborts
-let counted = 0;  // the messages the run going on has counted so far
-let countShown = null;  // the count of messages shown beside the progress, if any
-let status = { key: "status.idle", values: {} };
-let notes = [];  // [key, values, kind] of the notes shown
-let fileNotes = new Map();  // what each chosen file's first bytes told
-let folderNotes = [];
-let whole = null;  // the model of the whole log: its months and their bounds
-let model = null;  // the model shown
-let downloads = [];
-let monthAnchor = null;  // the month a Shift-chosen run of months starts at
+const board = makeRunner();  // the board's runs: of the files chosen, in the period chosen
+let downloads = [];  // the addresses of the report's downloads, given back when it is drawn again
 let pictures = null;  // how the pictures of the run shown name themselves and their files
-let stamps = [];  // each file's size and time when the run shown read it
-let rankingSize = kRankingSize;
 let monthsShown = null;  // the months of the log shown that have messages ({ first, last }), or null
 
-function setState(state, key, values = {}) {
-  document.body.dataset.state = state;
-  status = { key, values };
-  $("status").replaceChildren(fragment(key, values));
+// ---- What the state shows beside the run ----
+
+function showStatus() {
+  const { key, values } = state.status;
+  document.body.dataset.state = state.phase;
+  // The months of a period's run by number: named here, in the page's language.
+  $("status").replaceChildren(key === "status.reading-period"
+    ? fragment(...monthsText(key, { first: values.from, last: values.to })) : fragment(key, values));
 }
 
-function showCount(count) {
-  countShown = count;
-  $("count").textContent = count === null ? "" : t("run.count", { count });
+function showCount() {
+  $("count").textContent = state.count === null ? "" : t("run.count", { count: state.count });
 }
 
 function showNotes() {
-  $("notes").replaceChildren(...notes.map(([key, values, kind]) => {
+  $("notes").replaceChildren(...state.notes.map(([key, values, kind]) => {
     const li = document.createElement("li");
     li.dataset.kind = kind;
     li.append(fragment(key, values));
@@ -62,142 +56,134 @@ function showNotes() {
   }));
 }
 
+function showRun() {
+  showStatus();
+  showCount();
+  showNotes();
+  const going = state.run !== null;
+  $("stop").disabled = !going;
+  if (going && !state.run.newFiles) $("results").setAttribute("aria-busy", "true");
+  else $("results").removeAttribute("aria-busy");
+  if (!state.model) {
+    $("results").hidden = true;
+    dropPoster();
+  }
+}
+
 // ---- Choosing files ----
 
 function take(chosen, folders) {
-  folderNotes = folders.map((name) => ["note.folder", { name: isolated(name) }, "folder"]);
+  filesChosen(chosen, folders);
+  showOrder();
   if (chosen.length === 0) {
-    stopCurrent();
-    setFiles([]);
-    showNothing();
-    notes = [...folderNotes];
-    showNotes();
-    setState("failed", "status.folder");
+    board.stop();
+    resetPeriod();
+    showPeriod();
+    showRun();
     return;
   }
-  setFiles(chosen);
-  fileNotes = new Map();
   begin({ newFiles: true });
 }
 
 // ---- The run ----
 
-function stopCurrent() {
-  current?.abort();
-  current = null;
+// Whether each file is as big and as old as when the run shown read it.
+function filesAsRead(files, stamps) {
+  return files.length === stamps.length && files.every((file, i) =>
+    file.size === stamps[i].size && file.lastModified === stamps[i].lastModified);
 }
 
-function showNothing() {
-  $("results").hidden = true;
-  resetPeriod();
-  showPeriod();
-  hidePoster();
-  whole = null;
-  model = null;
+// Whether a run of another period read the files as the run shown did: every
+// file to the same end, each read whole.
+function readAsShown(result) {
+  const { record } = result;
+  const same = (a, b) => a.length === b.length && a.every((value, i) => value === b[i]);
+  return !result.unreadable && same(record.data_bytes, state.model.dataBytes) &&
+    same(record.end_marks, state.model.endMarks);
 }
 
 /// Runs the core on the chosen files: anew, or kept to the period chosen.
 async function begin({ newFiles }) {
-  stopCurrent();
-  const controller = new AbortController();
-  current = controller;
-  const { signal } = controller;
-  const files = [...chosenFiles()];
+  const files = [...state.files];
   const read = files.map((file) => ({ size: file.size, lastModified: file.lastModified }));
+  // Another period of the log shown reads the files as they were chosen; a
+  // file changed since cannot be read beside what is shown.
+  if (!newFiles && state.model && !filesAsRead(files, state.stamps)) {
+    const asked = state.period;
+    board.stop();
+    filesChanged();
+    ended(asked);
+    return;
+  }
+  runBegun({ newFiles });
   if (newFiles) {
-    showNothing();
-  } else {
-    $("results").setAttribute("aria-busy", "true");
+    resetPeriod();
+    showPeriod();
   }
   $("progress").max = Math.max(files.reduce((total, f) => total + f.size, 0), 1);
   $("progress").value = 0;
-  counted = 0;
-  showCount(null);
-  notes = [...folderNotes];
-  showNotes();
-  $("stop").disabled = false;
-  const period = chosenPeriod();
-  if (period) {
-    setState("running", ...monthsText("status.reading-period", period));
-  } else if (files.length === 1) {
-    setState("running", "status.reading-one", { name: isolated(files[0].name) });
-  } else {
-    setState("running", "status.reading-many", { count: files.length });
-  }
-  // What each file's first bytes tell, before the run; Stop already stops.
-  const told = await Promise.all(files.map((file) => fileNotes.get(file) ?? sniff(file)));
-  if (signal.aborted) return;
-  files.forEach((file, i) => fileNotes.set(file, told[i]));
-  notes.push(...told.flat());
-  showNotes();
-  let result;
-  try {
-    result = await runCore(files, { period, posterMonths: null }, { signal, onProgress: (progress) => {
+  showRun();
+  const { run } = state;
+  const result = await board.start(files, { period: run.period, posterMonths: null }, {
+    // What each file's first bytes tell, before the run; Stop already stops.
+    before: async () => {
+      const told = await Promise.all(files.map((file) => state.fileNotes.get(file) ?? sniff(file)));
+      if (state.run !== run) return;
+      filesSniffed(files, told);
+      showNotes();
+    },
+    onProgress: (progress) => {
+      runProgressed(progress);
       $("progress").value = progress.bytesRead;
-      counted = progress.messages;
-      showCount(counted);
-    } });
-  } catch (error) {
-    // Stopped, by Stop or by the run that follows: what they show stands.
-    if (signal.aborted) return;
-    throw error;
+      showCount();
+    },
+  });
+  // Stopped, by Stop or by the run that follows: they say what stands.
+  if (result.kind === "stopped" || result.kind === "replaced") return;
+  if (result.kind === "error") {
+    runFailed(result.reason === "memory" ? t("error.memory") : result.reason);
+    ended(run.period);
+    return;
   }
-  current = null;
+  if (!newFiles && state.model && !readAsShown(result)) {
+    filesChanged();
+    ended(run.period);
+    return;
+  }
   finish(files, result, { newFiles, read });
 }
 
 function stop() {
-  if (!current) return;
-  stopCurrent();
-  $("stop").disabled = true;
-  $("results").removeAttribute("aria-busy");
-  // What was shown belongs to another run: none stands for this one.
-  $("results").hidden = true;
-  hidePoster();
-  setState("stopped", "status.stopped", { count: counted });
+  const asked = state.run?.period ?? null;
+  if (!board.stop()) return;
+  runStopped();
+  ended(asked);
   $("status").focus();
+}
+
+// A run of the period `asked` over without results of its own: what was
+// shown stays, as it was, with the period it is of.
+function ended(asked) {
+  showRun();
+  showPeriod(asked);
 }
 
 // `newFiles`: the run is of files newly chosen, not of another period of the
 // log shown; `read`: each file's size and time as the run began.
 function finish(files, result, { newFiles, read }) {
-  $("stop").disabled = true;
-  $("results").removeAttribute("aria-busy");
-  if (result.kind === "error") {
-    $("results").hidden = true;
-    hidePoster();
-    setState("failed", "status.failed", { reason: result.reason === "memory" ? t("error.memory") : result.reason });
-    return;
-  }
   const next = makeModel(result.record);
-  const sameLog = !newFiles && model !== null;
-  if (!next.period) whole = next;
-  model = next;
-  stamps = read;
+  const sameLog = !newFiles && state.model !== null;
+  const nothing = countedNothing(next, result);
+  const done = next.status === 0 && !result.unreadable ? { messages: next.messages, posters: next.posters.length,
+    seconds: result.seconds.toFixed(2) } : null;
+  runEnded(next, read, runNotes(files, next, result), { nothing, done });
   if (newFiles) {
     resetPeriod(next.monthCounts, next.firstYear);
     $("picture-title").value = logTitle(files);
   }
   $("progress").value = $("progress").max;
-  // What the core's memory was once the run was ready, and at its end: a log of
-  // any size reads in the same memory.
-  document.body.dataset.memoryStart = result.memoryBefore;
-  document.body.dataset.memoryEnd = result.memoryAfter;
-  document.body.dataset.runSeconds = result.seconds;
-  document.body.dataset.reading = result.reading;
-  showCount(model.messages);
-  notes.push(...runNotes(files, model, result));
-  showNotes();
-  const nothing = countedNothing(model, result);
+  showRun();
   showResults(files, { keep: sameLog, nothing });
-  if (nothing) {
-    setState("nothing", "status.nothing");
-  } else if (model.status === 0 && !result.unreadable) {
-    setState("done", "status.done", { messages: model.messages, posters: model.posters.length,
-      seconds: result.seconds.toFixed(2) });
-  } else {
-    setState("failed", "status.read-error");
-  }
 }
 
 // ---- Showing the results ----
@@ -206,7 +192,7 @@ function finish(files, result, { newFiles, read }) {
 // name, cut, and the period's months.
 function baseName(files) {
   const name = files.length === 1 ? baseOfName(files[0].name) : "joined";
-  const { period } = model;
+  const { period } = state.model;
   return period ? `${name}-${monthKey(period.first)}-${monthKey(period.last)}` : name;
 }
 
@@ -235,7 +221,7 @@ function showResults(files, { keep, nothing }) {
   for (const id of ["glance-title", "heatmap-title"]) $(id).closest("section").hidden = nothing;
   pictures = {
     base: () => baseName(files),
-    period: () => periodText(model),
+    period: () => periodText(state.model),
   };
   setPictureTitle(() => pictureTitle(files));
   clearReadouts();
@@ -260,23 +246,24 @@ function showResults(files, { keep, nothing }) {
       $("summary-readout").textContent = t("picture.failed", { reason });
     });
   $("summary-readout").textContent = "";
-  $("posters-section").hidden = model.posters.length === 0;
-  showPosters(model, choosePoster, { keep, name: () => `${baseName(files)}-posters.csv` });
+  $("posters-section").hidden = state.model.posters.length === 0;
+  showPosters(state.model, choosePoster, { keep, name: () => `${baseName(files)}-posters.csv` });
   showReport(files);
   showRead(files);
   drawCharts();
   // The poster shown before, in the period now shown, if they wrote in it: the
   // poster of the same ID's bytes, as the core tells them apart.
-  const before = shownPoster();
-  const again = before && model.posters.find((p) => p.key === before.key);
+  const before = state.poster;
+  const again = before && state.model.posters.find((p) => p.key === before.key);
   if (again) choosePoster(again, { moveTo: false });
-  else hidePoster();
+  else dropPoster();
 }
 
 /// Shows `poster` below the table, marked in it; chosen by the reader, the
 /// view comes into sight and takes the focus.
 function choosePoster(poster, { moveTo = true } = {}) {
-  showPoster(model, poster, { files: [...chosenFiles()], stamps, span: monthsShown, pictures });
+  posterShown(poster);
+  showPoster(state.model, poster, { files: [...state.files], stamps: state.stamps, span: monthsShown, pictures });
   markPoster(poster.index);
   if (moveTo) {
     $("poster-view").scrollIntoView({ block: "nearest" });
@@ -284,18 +271,23 @@ function choosePoster(poster, { moveTo = true } = {}) {
   }
 }
 
+function dropPoster() {
+  posterShown(null);
+  hidePoster();
+}
+
 function heatmapData() {
-  return { cells: model.cells, weekdayTotals: model.weekdayCounts, hourTotals: model.hourCounts,
-    weekdayNames: model.weekdayNames };
+  return { cells: state.model.cells, weekdayTotals: state.model.weekdayCounts, hourTotals: state.model.hourCounts,
+    weekdayNames: state.model.weekdayNames };
 }
 
 function glanceFigures() {
   return [
-    ["glance.messages", formatNumber(model.messages)],
-    ["glance.posters", formatNumber(model.posters.length)],
-    ["glance.period", model.hasPeriod ? periodText(model) : "—"],
-    ["glance.days", model.hasPeriod ? formatNumber(model.periodDays) : "—"],
-    ["glance.per-day", model.hasPeriod ? groupDigits(model.messagesPerDay) : "—"],
+    ["glance.messages", formatNumber(state.model.messages)],
+    ["glance.posters", formatNumber(state.model.posters.length)],
+    ["glance.period", state.model.hasPeriod ? periodText(state.model) : "—"],
+    ["glance.days", state.model.hasPeriod ? formatNumber(state.model.periodDays) : "—"],
+    ["glance.per-day", state.model.hasPeriod ? groupDigits(state.model.messagesPerDay) : "—"],
   ];
 }
 
@@ -308,21 +300,21 @@ function showGlance() {
 function summaryPicture(files) {
   const figures = glanceFigures().filter(([key]) => key !== "glance.period").map(([key, value]) => [t(key), value]);
   const parts = [[t("heatmap.title"), (width) => drawHeatmap(heatmapData(), width, null)]];
-  const ranked = model.ranked.slice(0, rankingSize);
+  const ranked = state.model.ranked.slice(0, state.rankingSize);
   if (ranked.length > 0) {
-    parts.push([rankingTitle(rankingSize, model.ranked.length), (width) => drawRanking(ranked, width, null)]);
+    parts.push([rankingTitle(state.rankingSize, state.model.ranked.length), (width) => drawRanking(ranked, width, null)]);
   }
   return drawSummary({ figures, parts }, kPictureWidth, { title: pictureTitle(files), chart: t("glance.title"),
-    period: periodText(model) }).svg;
+    period: periodText(state.model) }).svg;
 }
 
 function showRanking() {
-  const ranked = model.ranked.slice(0, rankingSize);
+  const ranked = state.model.ranked.slice(0, state.rankingSize);
   $("ranking-section").hidden = ranked.length === 0;
-  $("ranking-title").textContent = rankingTitle(rankingSize, model.ranked.length);
+  $("ranking-title").textContent = rankingTitle(state.rankingSize, state.model.ranked.length);
   showChart("ranking", {
     draw: (width, header) => drawRanking(ranked, width, header),
-    title: () => rankingTitle(rankingSize, model.ranked.length),
+    title: () => rankingTitle(state.rankingSize, state.model.ranked.length),
     period: pictures.period,
     file: () => `${pictures.base()}-ranking`,
     choose: (item) => choosePoster(item.poster),
@@ -335,14 +327,14 @@ function showRankingSizes() {
   const list = $("ranking-size");
   list.replaceChildren(...kRankingSizes.map((size) => new Option(t("ranking.size.option", { count: size }),
     String(size))));
-  list.value = String(rankingSize);
-  $("ranking-title").textContent = rankingTitle(rankingSize, model?.ranked.length);
+  list.value = String(state.rankingSize);
+  $("ranking-title").textContent = rankingTitle(state.rankingSize, state.model?.ranked.length);
 }
 
-// The whole log's months, to choose a period on; a log of a few months has its
+// The state.whole log's months, to choose a period on; a log of a few months has its
 // days instead.
 function showMonthsChart(months) {
-  const span = usedMonths(whole.monthCounts);
+  const span = usedMonths(state.whole.monthCounts);
   const byDay = span && span.last - span.first < kMonthsByDay;
   $("months-section").hidden = span === null || byDay;
   if (!span || byDay) {
@@ -352,13 +344,13 @@ function showMonthsChart(months) {
   showChart("months", {
     draw: (width, header) => {
       if (!header) {
-        return drawMonths({ counts: whole.monthCounts, first: span.first, last: span.last, range: chosenPeriod(),
+        return drawMonths({ counts: state.whole.monthCounts, first: span.first, last: span.last, range: chosenPeriod(),
           label: monthLabel }, width, header);
       }
       // A picture shows the months of the period shown, the page all of them.
-      const { period } = model;
+      const { period } = state.model;
       const drawn = months ?? { first: period.first, last: Math.min(period.last, period.first + 1199) };
-      return drawMonths({ counts: model.monthCounts, first: drawn.first, last: drawn.last, range: null,
+      return drawMonths({ counts: state.model.monthCounts, first: drawn.first, last: drawn.last, range: null,
         label: monthLabel }, width, header);
     },
     title: () => t("months.title"),
@@ -380,10 +372,10 @@ function showDays(months) {
     hideChart("days");
     return;
   }
-  const days = daysOfMonths(model.firstYear, months.first, months.last);
+  const days = daysOfMonths(state.model.firstYear, months.first, months.last);
   showChart("days", {
-    draw: (width, header) => drawDays({ counts: model.dayCounts, first: days.first, last: days.last,
-      firstYear: model.firstYear, weekdayNames: model.weekdayNames }, width, header),
+    draw: (width, header) => drawDays({ counts: state.model.dayCounts, first: days.first, last: days.last,
+      firstYear: state.model.firstYear, weekdayNames: state.model.weekdayNames }, width, header),
     title: () => t("days.title"),
     period: pictures.period,
     file: () => `${pictures.base()}-days`,
@@ -394,7 +386,7 @@ function showDays(months) {
 
 // The posters who wrote in each month of the log shown, and those new to the
 // board in it. A period's run knows a poster's first post in the period only,
-// which would make everyone new in its first month: both counts are the whole
+// which would make everyone new in its first month: both counts are the state.whole
 // log's, which for a month of the period counts the same messages.
 function showBoardPosters(months) {
   $("board-posters-section").hidden = months === null;
@@ -402,7 +394,7 @@ function showBoardPosters(months) {
     hideChart("board-posters");
     return;
   }
-  const board = whole;
+  const board = state.whole;
   showChart("board-posters", {
     draw: (width, header) => drawBoardPosters({ active: board.activePosters, fresh: board.newPosters,
       first: months.first, last: months.last, label: monthLabel }, width, header),
@@ -419,21 +411,21 @@ function showBoardPosters(months) {
 function chooseMonth(month, extend) {
   const period = chosenPeriod();
   if (extend && period) {
-    const anchor = monthAnchor ?? period.first;
+    const anchor = state.monthAnchor ?? period.first;
     setPeriod({ first: Math.min(anchor, month), last: Math.max(anchor, month) });
     return;
   }
-  monthAnchor = month;
+  monthAnchored(month);
   setPeriod({ first: month, last: month });
 }
 
 function showReport(files) {
   for (const url of downloads) URL.revokeObjectURL(url);
   downloads = [];
-  const text = new TextDecoder("shift_jis").decode(model.report);
+  const text = new TextDecoder("shift_jis").decode(state.model.report);
   $("report").textContent = text.replace(/\r\n/g, "\n");
   const base = baseName(files);
-  link($("download-sjis"), new Blob([model.report], { type: "text/plain;charset=shift_jis" }),
+  link($("download-sjis"), new Blob([state.model.report], { type: "text/plain;charset=shift_jis" }),
     downloadName(`${base}-report.txt`));
   link($("download-utf8"), new Blob([text], { type: "text/plain;charset=utf-8" }),
     downloadName(`${base}-report-utf8.txt`));
@@ -461,11 +453,11 @@ function showRead(files) {
   };
   const rows = [row([[t("read.file")], [t("read.size"), true], [t("read.read")]], true)];
   files.forEach((file, i) => {
-    const data = model.dataBytes[i];
+    const data = state.model.dataBytes[i];
     const after = file.size - data - 1;
-    const key = !model.endMarks[i] ? (data < file.size ? "read.cut" : "read.all")
+    const key = !state.model.endMarks[i] ? (data < file.size ? "read.cut" : "read.all")
       : after > 0 ? "read.early-end" : "read.end-mark";
-    rows.push(row([[fileName(file.name)], [formatBytes(file.size), true],
+    rows.push(row([[nameElement(file.name)], [formatBytes(file.size), true],
       [fragment(key, { count: data, after })]]));
   });
   table.replaceChildren(...rows);
@@ -475,20 +467,20 @@ function showRead(files) {
 
 function render() {
   applyTexts(document);
-  showCount(countShown);
+  showCount();
   $("language").textContent = t("language.other");
   $("language").lang = otherLanguage();
-  $("status").replaceChildren(fragment(status.key, status.values));
+  showStatus();
   showNotes();
   showOrder();
   showRankingSizes();
-  if (model) {
+  if (state.model) {
     showGlance();
     showPeriod();
     redrawCharts();
     redrawPosters();
     redrawPoster();
-    showRead([...chosenFiles()]);
+    showRead([...state.files]);
   }
 }
 
@@ -508,28 +500,34 @@ function checkReportFont() {
 
 // ---- Start ----
 
-setLanguage(preferredLanguage(navigator.languages));
-if (!canDrop()) status = { key: "status.idle-touch", values: {} };
-render();
+function switchLanguage(next) {
+  setLanguage(next);
+  languageSwitched(language());
+  render();
+}
+
+fillChartSections();
+rankingSized(kRankingSize);
+if (!canDrop()) idleOnTouch();
+switchLanguage(preferredLanguage(navigator.languages));
 checkReportFont();
 watchChoices(take, () => begin({ newFiles: true }));
 watchPosterTable();
 watchPosterView();
 watchChartWidths($("results"));
 $("stop").addEventListener("click", stop);
-$("language").addEventListener("click", () => {
-  setLanguage(otherLanguage());
-  render();
-});
+$("language").addEventListener("click", () => switchLanguage(otherLanguage()));
 watchPeriod((next) => {
   // A Shift-chosen run of months starts where the last month chosen on the
   // chart was, while that month is in the period.
-  if (monthAnchor !== null && !(next && monthAnchor >= next.first && monthAnchor <= next.last)) monthAnchor = null;
-  begin({ newFiles: false });
+  const anchor = state.monthAnchor;
+  if (anchor !== null && !(next && anchor >= next.first && anchor <= next.last)) monthAnchored(null);
+  // A period is of the log shown: there is none while new files are read.
+  if (state.whole) begin({ newFiles: false });
 });
 $("ranking-size").addEventListener("change", () => {
-  rankingSize = Number($("ranking-size").value);
-  if (!model) return;
+  rankingSized(Number($("ranking-size").value));
+  if (!state.model) return;
   showRanking();
   drawCharts();
 });

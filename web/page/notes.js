@@ -9,8 +9,9 @@ import { sum } from "./model.js";
 export function runNotes(files, shown, result) {
   const told = [];
   if (result.unreadable) {
-    told.push(["note.unreadable", { name: isolated(files[result.unreadable.file].name),
-      why: result.unreadable.why }, "unreadable"]);
+    // Why the browser could not read it is an exception's name, which tells a
+    // reader nothing: a file chosen is readable until it changes or goes.
+    told.push(["note.unreadable", { name: isolated(files[result.unreadable.file].name) }, "unreadable"]);
   }
   files.forEach((file, i) => {
     const data = shown.dataBytes[i];
