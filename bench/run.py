@@ -81,10 +81,10 @@ GOAL_AWK = 10.0        # awk tally / bdtally on every ID log, with mawk or anoth
 GOAL_GAWK = 30.0       # the same with GNU awk, which is slower than mawk
 GOAL_ID_SPREAD = 1.5   # any ID log / random IDs
 GOAL_POSTERS = 1.05    # 10,000 posters / 3,000 posters on logs of the same size
-GOAL_SHAPE_WC = 4.0    # bdtally / wc -l on the logs without header blocks
+GOAL_SHAPE_WC = 2.0    # bdtally / wc -l on the logs without header blocks
 GOAL_RSS_KIB = 4096
 GOAL_PIPE_KIB = 64     # 20 copies through a pipe against one copy
-GOAL_WASM = 1.4        # the WebAssembly build's run inside node / the native one
+GOAL_WASM = 1.3        # the WebAssembly build's run inside node / the native one
 PIPE_COPIES = 20
 GOAL_WC_DRIFT = 0.10   # wc -l's last round against its first, for any verdict at all
 
