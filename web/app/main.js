@@ -7,22 +7,22 @@ import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js
 import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
   showChart, watchChartWidths } from "../views/charts.js";
 import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days.js";
-import { canDrop, nameElement, showOrder, sniff, watchChoices } from "./files.js";
+import { canDrop, nameElement, showOrder, sniff, watchChoices } from "../page/files.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
-import { makeModel, usedMonths } from "./model.js";
+import { makeModel, usedMonths } from "../page/model.js";
 import { drawMonths, kMonthsHeight } from "../views/months.js";
-import { baseOfName, fileName as downloadName } from "./names.js";
-import { countedNothing, runNotes } from "./notes.js";
-import { makeRunner } from "./runs.js";
+import { baseOfName, fileName as downloadName } from "../page/names.js";
+import { countedNothing, runNotes } from "../page/notes.js";
+import { makeRunner } from "../page/runs.js";
 import { filesChanged, filesChosen, filesSniffed, idleOnTouch, languageSwitched, monthAnchored, posterShown, rankingSized,
-  runBegun, runEnded, runFailed, runProgressed, runStopped, state } from "./state.js";
+  runBegun, runEnded, runFailed, runProgressed, runStopped, state } from "../page/state.js";
 import { chosenPeriod, monthKey, monthLabel, monthsText, resetPeriod, setPeriod, showPeriod, shownMonths,
   watchPeriod } from "../views/period.js";
 import { hidePoster, redrawPoster, showFigures, showPoster, watchPosterView } from "../views/poster_view.js";
 import { markPoster, redrawPosters, showPosters, watchPosterTable } from "../views/posters.js";
 import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "../views/ranking.js";
 import { applyTexts, formatBytes, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
-  language, preferredLanguage, setLanguage, t } from "./strings.js";
+  language, preferredLanguage, setLanguage, t } from "../page/strings.js";
 import { drawSummary } from "../views/summary.js";
 import { pictureButtons } from "../views/svg.js";
 
