@@ -1,63 +1,11 @@
-// Choosing the logs: the file input, the drop zone and the order in which the
-// files are read, and what a file's first bytes tell about it before it is read.
-import { fileMoved, state } from "./state.js";
-import { code, isolated, t, formatBytes } from "./strings.js";
-
-const $ = (id) => document.getElementById(id);
-
-let onOrder = () => {};
+// The logs chosen: whether files can be dropped, the order in which they are
+// read, and what a file's first bytes tell about it before it is read.
+import { code, isolated, t } from "./strings.js";
 
 /// Whether files can be dropped here: not where the only pointer is a finger,
 /// as on a phone, which drags no file; where a mouse can, or nothing says.
 export function canDrop() {
   return window.matchMedia("(any-pointer: fine)").matches || !window.matchMedia("(any-pointer: coarse)").matches;
-}
-
-/// Calls `take(files, folders)` when files are chosen or dropped, and `reorder()`
-/// when the reader moves one.
-export function watchChoices(take, reorder) {
-  onOrder = reorder;
-  // The words speak of dropping only where it can be done.
-  const droppable = canDrop();
-  $("drop").classList.toggle("droppable", droppable);
-  $("drop-hint").dataset.text = droppable ? "drop.hint" : "drop.hint-touch";
-  $("drop-hint").textContent = t($("drop-hint").dataset.text);
-  $("files").addEventListener("change", (event) => {
-    const chosen = [...event.target.files];
-    event.target.value = "";
-    if (chosen.length > 0) take(sortByName(chosen), []);
-  });
-  const drop = $("drop");
-  for (const name of ["dragenter", "dragover"]) {
-    drop.addEventListener(name, (event) => {
-      event.preventDefault();
-      drop.classList.add("over");
-    });
-  }
-  drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-  drop.addEventListener("drop", (event) => {
-    event.preventDefault();
-    drop.classList.remove("over");
-    const chosen = [];
-    const folders = [];
-    const items = [...(event.dataTransfer.items || [])].filter((item) => item.kind === "file");
-    if (items.length > 0) {
-      for (const item of items) {
-        const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
-        const file = item.getAsFile();
-        if (entry && entry.isDirectory) folders.push(entry.name);
-        else if (file) chosen.push(file);
-      }
-    } else {
-      chosen.push(...event.dataTransfer.files);
-    }
-    // A drop of text, a link or nothing at all leaves everything as it was.
-    if (chosen.length === 0 && folders.length === 0) return;
-    take(sortByName(chosen), folders);
-  });
-  // A file dropped beside the zone is not opened by the browser in place of the page.
-  window.addEventListener("dragover", (event) => event.preventDefault());
-  window.addEventListener("drop", (event) => event.preventDefault());
 }
 
 // By name, numbers in names by their value: log2 before log10.
@@ -66,53 +14,9 @@ export function byName(a, b) {
   return kNames.compare(a, b);
 }
 
-function sortByName(chosen) {
+/// The files of a choice or a drop, by name: what the page reads first.
+export function sortByName(chosen) {
   return chosen.filter((f) => f instanceof File).sort((a, b) => byName(a.name, b.name));
-}
-
-/// A file's name, isolated from the text around it, cut to fit with the whole
-/// name in its title.
-export function nameElement(name) {
-  const element = document.createElement("bdi");
-  element.className = "file-name";
-  element.textContent = name;
-  element.title = name;
-  return element;
-}
-
-export function showOrder(focus) {
-  const list = $("order");
-  list.replaceChildren();
-  const files = state.files;
-  files.forEach((file, i) => {
-    const li = document.createElement("li");
-    const size = document.createElement("span");
-    size.className = "size";
-    size.textContent = ` (${formatBytes(file.size)})`;
-    li.append(nameElement(file.name), size);
-    for (const [key, step] of [["order.up", -1], ["order.down", 1]]) {
-      const button = document.createElement("button");
-      button.type = "button";
-      button.textContent = t(key);
-      button.dataset.step = step;
-      // The visible word starts the name, the file follows it.
-      button.setAttribute("aria-label", t(`${key}.label`, { name: file.name }));
-      button.disabled = i + step < 0 || i + step >= files.length;
-      button.addEventListener("click", () => {
-        fileMoved(i, step);
-        showOrder({ at: i + step, step });
-        onOrder();
-      });
-      li.append(button);
-    }
-    list.append(li);
-  });
-  if (focus) {
-    // The moved file's button for the same way, or its other one at an end.
-    const buttons = [...list.children[focus.at].querySelectorAll("button")];
-    const same = buttons.find((b) => Number(b.dataset.step) === focus.step);
-    (same && !same.disabled ? same : buttons.find((b) => !b.disabled))?.focus();
-  }
 }
 
 // ---- What a file's first bytes tell ----

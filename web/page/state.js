@@ -1,6 +1,6 @@
 // What the page knows at any moment, in one place: the files chosen, the run
 // going on, the whole log's model and the model shown, the period, the poster
-// shown, the notes and the language. It changes only through the events below,
+// shown and the months pass of its months, the notes and the language. It changes only through the events below,
 // each named for what happened; the views read it and draw what they own.
 import { isolated } from "./strings.js";
 
@@ -23,6 +23,12 @@ export const state = {
   stamps: [],  // each file's size and time when the run shown read it
   period: null,  // the period chosen ({ first, last }), or null for the whole log
   poster: null,  // the poster shown, if any
+  // The months pass: { model, first, count, firstMonth, months, state, counts,
+  // outside, failure }, the months of the posters first .. first + count - 1
+  // of the run `model`, from `firstMonth` on; state is "counting", "done",
+  // "stopped", "failed" or "changed". Null before a poster's months are
+  // counted, and once the poster is hidden.
+  monthsPass: null,
   monthAnchor: null,  // the month a Shift-chosen run of months starts at
   rankingSize: 0,  // how many posters the ranking shows
 };
@@ -149,6 +155,40 @@ export function monthAnchored(month) {
 
 export function posterShown(poster) {
   state.poster = poster;
+}
+
+/// A months pass begun over the posters `first` .. `first + count - 1` of the
+/// run `model`, of `months` months from `firstMonth` on. Gives the pass.
+export function monthsPassBegun({ model, first, count, firstMonth, months }) {
+  state.monthsPass = { model, first, count, firstMonth, months, state: "counting" };
+  return state.monthsPass;
+}
+
+/// The months pass counted: each poster's `counts` by month, and its messages
+/// `outside` the months.
+export function monthsPassEnded(counts, outside) {
+  Object.assign(state.monthsPass, { state: "done", counts, outside });
+}
+
+/// Stop pressed while the months pass went on.
+export function monthsPassStopped() {
+  state.monthsPass.state = "stopped";
+}
+
+/// The months pass could not be made or ended on its way (`failure`: a text of why).
+export function monthsPassFailed(failure) {
+  Object.assign(state.monthsPass, { state: "failed", failure });
+}
+
+/// A file has changed or gone since the run read it: the months counted from
+/// it would not be the run's.
+export function monthsPassChanged() {
+  state.monthsPass.state = "changed";
+}
+
+/// The poster hidden: no months pass stands for it.
+export function monthsPassDropped() {
+  state.monthsPass = null;
 }
 
 export function rankingSized(size) {

@@ -4,8 +4,8 @@ for each of its entry modules (the page's own and each worker's) and the core's
 wasm (in base64) written into it.
 
     make_page.py --root web views/page.html bdtally_core.wasm bdtally.html \\
-        --modules page/main.js page/bridge.js ... \\
-        --script page=page/main.js --script run-worker=worker/run_worker.js ...
+        --modules app/main.js page/bridge.js ... \\
+        --script page=app/main.js --script run-worker=worker/run_worker.js ...
 
 The page holds {{page}}, {{run-worker}}, ... and {{core.wasm}} once each: the
 script made from each entry, and the core.

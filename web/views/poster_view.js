@@ -13,6 +13,8 @@ import { posterCells } from "../page/model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
 import { idInName } from "../page/names.js";
+import { monthsPassBegun, monthsPassChanged, monthsPassDropped, monthsPassEnded, monthsPassFailed, monthsPassStopped,
+  state } from "../page/state.js";
 import { formatDate, formatNumber, idText, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
@@ -21,11 +23,7 @@ const $ = (id) => document.getElementById(id);
 // their sizes and times when it read them, months drawn and pictures `run`
 // gives (see showPoster).
 let view = null;
-// The months pass: { model, first, count, firstMonth, months, state, counts,
-// outside, failure } for the posters first .. first + count - 1 of the run
-// `model`; state is "counting", "done", "stopped", "failed" or "changed".
-let pass = null;
-const passes = makeRunner();
+const passes = makeRunner();  // the months passes (the pass counted is state.monthsPass)
 
 /// Shows `poster` of `model`; `run` is { files, stamps, span, pictures }: the
 /// files the run read, each one's { size, lastModified } then, the months
@@ -38,6 +36,7 @@ export function showPoster(model, poster, run) {
   section.dataset.messages = poster.posts;
   section.dataset.poster = poster.index;
   drawPoster();
+  const pass = state.monthsPass;
   if (run.span && !(covers(pass, model, poster.index) && pass.state !== "stopped" && pass.state !== "failed")) {
     countMonths();
   }
@@ -112,7 +111,7 @@ function covers(counted, model, index) {
 
 function dropPass() {
   passes.stop();
-  pass = null;
+  monthsPassDropped();
 }
 
 // Whether each file is as big and as old as when the run read it.
@@ -139,11 +138,10 @@ function countMonths() {
   const months = span.last - span.first + 1;
   const perRun = Math.min(model.posters.length, Math.floor(model.mostPosterMonths / months));
   const first = Math.floor(poster.index / perRun) * perRun;
-  const me = { model, first, count: Math.min(perRun, model.posters.length - first), firstMonth: span.first,
-    months, state: "counting" };
-  pass = me;
+  const me = monthsPassBegun({ model, first, count: Math.min(perRun, model.posters.length - first),
+    firstMonth: span.first, months });
   if (!filesAsRead(files, stamps)) {
-    me.state = "changed";
+    monthsPassChanged();
     return;
   }
   $("poster-progress").max = Math.max(1, files.reduce((sum, f) => sum + f.size, 0));
@@ -153,16 +151,13 @@ function countMonths() {
     onProgress: (progress) => { $("poster-progress").value = progress.bytesRead; },
   }).then((result) => {
     // Stopped, by Stop or by a pass that follows: what they show stands.
-    if (pass !== me || result.kind === "stopped" || result.kind === "replaced") return;
+    if (state.monthsPass !== me || result.kind === "stopped" || result.kind === "replaced") return;
     if (result.kind !== "done") {
-      me.state = "failed";
-      me.failure = result.reason === "memory" ? t("error.memory") : result.reason;
+      monthsPassFailed(result.reason === "memory" ? t("error.memory") : result.reason);
     } else if (!sameAsRun(model, result)) {
-      me.state = "changed";
+      monthsPassChanged();
     } else {
-      me.state = "done";
-      me.counts = result.record.poster_month_counts;
-      me.outside = result.record.poster_messages_outside_months;
+      monthsPassEnded(result.record.poster_month_counts, result.record.poster_messages_outside_months);
     }
     if (view && covers(me, view.model, view.poster.index)) showMonthsState();
   });
@@ -170,9 +165,9 @@ function countMonths() {
 
 export function watchPosterView() {
   $("poster-stop").addEventListener("click", () => {
-    if (pass?.state !== "counting") return;
+    if (state.monthsPass?.state !== "counting") return;
     passes.stop();
-    pass.state = "stopped";
+    monthsPassStopped();
     showMonthsState();
     $("poster-months-status").focus();
   });
@@ -188,19 +183,19 @@ export function watchPosterView() {
 function showMonthsState() {
   const { model, poster, run: { span, pictures } } = view;
   // A log without a month dated has none to draw: every message is outside.
-  const counted = span ? pass : { state: "done" };
-  const state = counted.state;
-  $("poster-view").dataset.state = state;
-  $("poster-months-run").hidden = state !== "counting";
-  $("poster-stop").disabled = state !== "counting";
-  $("poster-months-again").hidden = state !== "stopped" && state !== "failed";
-  $("poster-months-status").textContent = state === "done" ? ""
-    : t(`poster.months-${state}`, { reason: counted.failure ?? "" });
-  const drawn = state === "done" && span !== null;
+  const counted = span ? state.monthsPass : { state: "done" };
+  const phase = counted.state;
+  $("poster-view").dataset.state = phase;
+  $("poster-months-run").hidden = phase !== "counting";
+  $("poster-stop").disabled = phase !== "counting";
+  $("poster-months-again").hidden = phase !== "stopped" && phase !== "failed";
+  $("poster-months-status").textContent = phase === "done" ? ""
+    : t(`poster.months-${phase}`, { reason: counted.failure ?? "" });
+  const drawn = phase === "done" && span !== null;
   $("poster-months-pictures").hidden = !drawn;
   if (!drawn) {
     hideChart("poster-months");
-    if (state === "done" && poster.posts > 0) {
+    if (phase === "done" && poster.posts > 0) {
       $("poster-months-status").textContent = t("poster.months-outside", { count: poster.posts });
     }
     return;

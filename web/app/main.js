@@ -7,29 +7,30 @@ import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js
 import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
   showChart, watchChartWidths } from "../views/charts.js";
 import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days.js";
-import { canDrop, nameElement, showOrder, sniff, watchChoices } from "./files.js";
+import { canDrop, sniff } from "../page/files.js";
+import { showOrder, watchChoices } from "../views/file_list.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
-import { makeModel, usedMonths } from "./model.js";
+import { makeModel, usedMonths } from "../page/model.js";
 import { drawMonths, kMonthsHeight } from "../views/months.js";
-import { baseOfName, fileName as downloadName } from "./names.js";
-import { countedNothing, runNotes } from "./notes.js";
-import { makeRunner } from "./runs.js";
+import { baseOfName } from "../page/names.js";
+import { countedNothing, runNotes } from "../page/notes.js";
+import { makeRunner } from "../page/runs.js";
 import { filesChanged, filesChosen, filesSniffed, idleOnTouch, languageSwitched, monthAnchored, posterShown, rankingSized,
-  runBegun, runEnded, runFailed, runProgressed, runStopped, state } from "./state.js";
+  runBegun, runEnded, runFailed, runProgressed, runStopped, state } from "../page/state.js";
 import { chosenPeriod, monthKey, monthLabel, monthsText, resetPeriod, setPeriod, showPeriod, shownMonths,
   watchPeriod } from "../views/period.js";
 import { hidePoster, redrawPoster, showFigures, showPoster, watchPosterView } from "../views/poster_view.js";
 import { markPoster, redrawPosters, showPosters, watchPosterTable } from "../views/posters.js";
 import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "../views/ranking.js";
-import { applyTexts, formatBytes, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
-  language, preferredLanguage, setLanguage, t } from "./strings.js";
+import { showRead, showReport } from "../views/report.js";
+import { applyTexts, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
+  language, preferredLanguage, setLanguage, t } from "../page/strings.js";
 import { drawSummary } from "../views/summary.js";
 import { pictureButtons } from "../views/svg.js";
 
 const $ = (id) => document.getElementById(id);
 
 const board = makeRunner();  // the board's runs: of the files chosen, in the period chosen
-let downloads = [];  // the addresses of the report's downloads, given back when it is drawn again
 let pictures = null;  // how the pictures of the run shown name themselves and their files
 let monthsShown = null;  // the months of the log shown that have messages ({ first, last }), or null
 
@@ -248,7 +249,7 @@ function showResults(files, { keep, nothing }) {
   $("summary-readout").textContent = "";
   $("posters-section").hidden = state.model.posters.length === 0;
   showPosters(state.model, choosePoster, { keep, name: () => `${baseName(files)}-posters.csv` });
-  showReport(files);
+  showReport(baseName(files));
   showRead(files);
   drawCharts();
   // The poster shown before, in the period now shown, if they wrote in it: the
@@ -417,50 +418,6 @@ function chooseMonth(month, extend) {
   }
   monthAnchored(month);
   setPeriod({ first: month, last: month });
-}
-
-function showReport(files) {
-  for (const url of downloads) URL.revokeObjectURL(url);
-  downloads = [];
-  const text = new TextDecoder("shift_jis").decode(state.model.report);
-  $("report").textContent = text.replace(/\r\n/g, "\n");
-  const base = baseName(files);
-  link($("download-sjis"), new Blob([state.model.report], { type: "text/plain;charset=shift_jis" }),
-    downloadName(`${base}-report.txt`));
-  link($("download-utf8"), new Blob([text], { type: "text/plain;charset=utf-8" }),
-    downloadName(`${base}-report-utf8.txt`));
-}
-
-function link(a, blob, name) {
-  const url = URL.createObjectURL(blob);
-  downloads.push(url);
-  a.href = url;
-  a.download = name;
-}
-
-function showRead(files) {
-  const table = $("read");
-  const row = (cells, header) => {
-    const tr = document.createElement("tr");
-    for (const [value, numeric] of cells) {
-      const cell = document.createElement(header ? "th" : "td");
-      if (header) cell.scope = "col";
-      cell.append(value);
-      if (numeric) cell.className = "n";
-      tr.append(cell);
-    }
-    return tr;
-  };
-  const rows = [row([[t("read.file")], [t("read.size"), true], [t("read.read")]], true)];
-  files.forEach((file, i) => {
-    const data = state.model.dataBytes[i];
-    const after = file.size - data - 1;
-    const key = !state.model.endMarks[i] ? (data < file.size ? "read.cut" : "read.all")
-      : after > 0 ? "read.early-end" : "read.end-mark";
-    rows.push(row([[nameElement(file.name)], [formatBytes(file.size), true],
-      [fragment(key, { count: data, after })]]));
-  });
-  table.replaceChildren(...rows);
 }
 
 // ---- The language ----
