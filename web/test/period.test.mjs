@@ -45,7 +45,9 @@ for (const language of kLanguages) {
       const march = month(2001, 3);
       const forms = [["2001-03", "Enter"], ["2001/03", "Tab"], ["2001/3", "Enter"], ["2001年3月", "Tab"],
         ["２００１年３月", "Enter"], ["２００１／０３", "Tab"], ["２００１－３", "Enter"], ["2001.3", "Enter"],
-        ["200103", "Tab"], [" 2001 年 03 月 ", "Enter"]];
+        ["200103", "Tab"], [" 2001 年 03 月 ", "Enter"], ["01/03", "Enter"], ["01年3月", "Tab"],
+        ["平成13年3月", "Enter"], ["H13.3", "Tab"], ["h13/3", "Enter"], ["Ｈ１３．３", "Tab"], ["Mar 2001", "Enter"],
+        ["2001 MARCH", "Tab"]];
       let runs = 0;
       for (const [typed, leave] of forms) {
         if (runs > 0) {
@@ -73,6 +75,12 @@ for (const language of kLanguages) {
       await typeInto(page, "#to", "2001");
       assert.equal((await endOfRun(page)).state, "done");
       assert.equal((await shown(page)).period, `${march}..${month(2001, 12)}`);
+      // So is an era's year alone.
+      await expectRun(page);
+      await typeInto(page, "#from", "平成12年");
+      assert.equal((await endOfRun(page)).state, "done");
+      assert.equal((await shown(page)).period, `${month(2000, 1)}..${month(2001, 12)}`);
+      assert.equal((await shown(page)).messages, inPeriod(blocks, month(2000, 1), month(2001, 12)));
       clean();
       await page.close();
     });
@@ -87,7 +95,8 @@ for (const language of kLanguages) {
       assert.equal((await endOfRun(page)).state, "done");
       await countRuns(page);
       const before = await shown(page);
-      for (const typed of ["2001-13", "2001/0", "2001-00", "March", "20011", "2001-3-4", "01/03", "2001年13月"]) {
+      for (const typed of ["2001-13", "2001/0", "2001-00", "March", "20011", "2001-3-4", "01/13", "2001年13月", "平成32年",
+        "平成31年5月", "May 01"]) {
         for (const leave of ["Enter", "Tab"]) {
           await typeInto(page, "#from", typed, leave);
           const error = await page.$eval("#from", (field) => ({
