@@ -10,7 +10,7 @@ import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days
 import { canDrop, nameElement, showOrder, sniff, watchChoices } from "./files.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
 import { makeModel, usedMonths } from "./model.js";
-import { drawMonths, kMonthsHeight } from "../views/months.js";
+import { drawMonths, kMonthsHeight, partialMonths } from "../views/months.js";
 import { baseOfName, fileName as downloadName } from "./names.js";
 import { countedNothing, runNotes } from "./notes.js";
 import { makeRunner } from "./runs.js";
@@ -345,13 +345,13 @@ function showMonthsChart(months) {
     draw: (width, header) => {
       if (!header) {
         return drawMonths({ counts: state.whole.monthCounts, first: span.first, last: span.last, range: chosenPeriod(),
-          label: monthLabel }, width, header);
+          label: monthLabel, partial: partialMonths(state.whole.dayCounts, state.whole.firstYear) }, width, header);
       }
       // A picture shows the months of the period shown, the page all of them.
       const { period } = state.model;
       const drawn = months ?? { first: period.first, last: Math.min(period.last, period.first + 1199) };
       return drawMonths({ counts: state.model.monthCounts, first: drawn.first, last: drawn.last, range: null,
-        label: monthLabel }, width, header);
+        label: monthLabel, partial: partialMonths(state.whole.dayCounts, state.whole.firstYear) }, width, header);
     },
     title: () => t("months.title"),
     period: pictures.period,

@@ -111,6 +111,10 @@ const kTexts = {
     "months.caption-touch": "月をタップするとその月だけを表示します。続けて別の月をタップすると、前にタップした月からその月までを表示します。",
     "months.most": "最多：{count} 件",
     "months.bar": "{month}：{count} 件",
+    "months.bar-part": "{month}：{count} 件（{part}）",
+    "months.part-from": "{from}日から",
+    "months.part-to": "{to}日まで",
+    "months.part-both": "{from}日から{to}日まで",
     "days.title": "日別の書き込み数",
     "days.caption": "3 か月までのログや期間では、日ごとの書き込み数を表示します。",
     "days.most": "最多：{count} 件",
@@ -310,6 +314,10 @@ const kTexts = {
     "months.caption-touch": "Tap a month to see it alone; tap another next to see the months from the first tapped to it.",
     "months.most": "most in a month: {count}",
     "months.bar": { one: "{month}: {count} message", other: "{month}: {count} messages" },
+    "months.bar-part": { one: "{month}: {count} message ({part})", other: "{month}: {count} messages ({part})" },
+    "months.part-from": "from the {from}",
+    "months.part-to": "to the {to}",
+    "months.part-both": "from the {from} to the {to}",
     "days.title": "Messages by day",
     "days.caption": "A log or period of up to three months is shown day by day.",
     "days.most": "most in a day: {count}",
@@ -579,6 +587,18 @@ export function formatDate(date, coreNames) {
   if (current === "ja") return `${date.year}年${date.month}月${date.day}日（${weekday}）`;
   const two = (n) => String(n).padStart(2, "0");
   return `${String(date.year).padStart(4, "0")}-${two(date.month)}-${two(date.day)} (${weekday})`;
+}
+
+/// The days a month is covered from and to ({ from, to }, either left out
+/// where the month runs on): "from the 12th", "12日から".
+export function partOfMonth({ from, to }) {
+  const day = (n) => {
+    if (current === "ja") return String(n);
+    const suffix = { one: "st", two: "nd", few: "rd", other: "th" };
+    return `${n}${suffix[new Intl.PluralRules("en", { type: "ordinal" }).select(n)]}`;
+  };
+  const key = from !== undefined && to !== undefined ? "both" : from !== undefined ? "from" : "to";
+  return t(`months.part-${key}`, { from: from === undefined ? "" : day(from), to: to === undefined ? "" : day(to) });
 }
 
 /// A figure the core wrote as digits ("1234.5678") with its whole part's

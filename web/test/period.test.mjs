@@ -463,6 +463,71 @@ for (const language of kLanguages) {
   });
 }
 
+// The first and last months of a log its messages cover only in part are
+// drawn lighter and said to be, in the chart and in its picture of a period;
+// a log from the 1st to the month's last day has none. Each bar's readout
+// holds the month's plain count.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a month the log covers only in part is drawn lighter and said to be`,
+    async () => {
+      // Dates from `first` to `last` (1997), a message every other day.
+      const dates = (first, last) => {
+        const days = [];
+        for (let d = Date.UTC(...first); d <= Date.UTC(...last); d += 2 * 86400000) days.push(new Date(d));
+        if (days.at(-1).getTime() !== Date.UTC(...last)) days.push(new Date(Date.UTC(...last)));
+        const two = (n) => String(n).padStart(2, "0");
+        return days.map((d, i) => ({ id: `P${i % 7}`, date: `${two(d.getUTCFullYear() % 100)}/${two(d.getUTCMonth() + 1)}/` +
+          `${two(d.getUTCDate())} 12:00:00` }));
+      };
+      const { page, clean } = await openPage({ language });
+      const bars = () => page.$$eval("#months g[data-month]", (gs) => gs.map((g) => ({ month: Number(g.dataset.month),
+        partial: g.hasAttribute("data-partial"), opacity: g.querySelector(".bar")?.getAttribute("fill-opacity") ?? null })));
+      // What a bar says with the pointer on it, once said.
+      const readout = async (m, label) => {
+        await page.hover(`#months g[data-month="${m}"] rect`);
+        await page.waitForFunction((label) => document.getElementById("months-readout").textContent.startsWith(label),
+          {}, label);
+        return page.$eval("#months-readout", (r) => r.textContent);
+      };
+      const counted = (blocks, m) => blocks.filter((b) => monthOfBlock(b) === m).length;
+      const label = { ja: (mo) => `1997年${mo}月`, en: (mo) => `1997-${String(mo).padStart(2, "0")}` }[language];
+      const says = (mo, count, part) => (language === "ja" ? `${label(mo)}：${count} 件${part ? `（${part.ja}）` : ""}`
+        : `${label(mo)}: ${count} message${count === 1 ? "" : "s"}${part ? ` (${part.en})` : ""}`);
+
+      // From the 12th of May to the 21st of September.
+      const blocks = blocksOf(logOf(dates([1997, 4, 12], [1997, 8, 21])));
+      assert.equal((await choose(page, scratchFile(`part-${language}.LOG`, logOf(dates([1997, 4, 12], [1997, 8, 21]))))).state,
+        "done");
+      await chartDrawn(page, "months");
+      const [may, september] = [month(1997, 5), month(1997, 9)];
+      assert.deepEqual(await bars(), [may, may + 1, may + 2, may + 3, september].map((m) => ({ month: m,
+        partial: m === may || m === september, opacity: m === may || m === september ? "0.45" : null })));
+      const parts = { [may]: { ja: "12日から", en: "from the 12th" }, [september]: { ja: "21日まで", en: "to the 21st" } };
+      for (let m = may; m <= september; ++m) {
+        assert.equal(await readout(m, label(m - month(1997, 0))), says(m - month(1997, 0), counted(blocks, m), parts[m]), String(m));
+      }
+      // A period of the last months: its picture draws September lighter too.
+      await expectRun(page);
+      await typeInto(page, "#from", "1997-07");
+      assert.equal((await endOfRun(page)).state, "done");
+      await chartDrawn(page, "months");
+      assert.deepEqual((await bars()).filter((b) => b.partial).map((b) => b.month), [may, september]);
+      await page.click("#months-svg");
+      await page.waitForFunction(() => document.getElementById("months-svg").dataset.href);
+      const picture = (await downloaded(page, "#months-svg")).toString("utf8");
+      assert.equal((picture.match(/data-partial/g) ?? []).length, 1, "the picture's September");
+      assert.match(picture, new RegExp(`data-month="${september}"[^>]*data-partial`));
+
+      // From the 1st of May to the 30th of September: no month is partial.
+      assert.equal((await choose(page, scratchFile(`whole-${language}.LOG`, logOf(dates([1997, 4, 1], [1997, 8, 30]))))).state,
+        "done");
+      await chartDrawn(page, "months");
+      assert.deepEqual((await bars()).filter((b) => b.partial || b.opacity !== null), []);
+      clean();
+      await page.close();
+    });
+}
+
 // On a phone the months' caption speaks of taps, and a second month tapped
 // after a month alone makes the run of months between them.
 test(`${browserKind}: on a phone a second month tapped on the chart makes a run of months`, async () => {
