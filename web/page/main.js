@@ -3,6 +3,7 @@
 // one poster, any period of it, and the report with its downloads. Every rule
 // of the log and of the report is the core's; the page does files, progress,
 // display and pictures.
+import { showBefore } from "../views/before.js";
 import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js";
 import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
   showChart, watchChartWidths } from "../views/charts.js";
@@ -293,6 +294,7 @@ function glanceFigures() {
 
 function showGlance() {
   showFigures($("glance-figures"), glanceFigures());
+  showBefore($("glance-before"), state.whole, state.model.period);
 }
 
 // The board in one picture: its figures (the period is in the header), its

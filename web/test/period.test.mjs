@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { accessibility, blocksOf, browserKind, chartDrawn, choose, countRuns, downloaded, endOfRun, expectRun, hold,
-  kLanguages, logOf, madeLog, monthOfBlock, openPage, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
+  kLanguages, logOf, madeLog, monthOfBlock, openPage, postersOf, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
 
 const month = (year, m) => (year - 1951) * 12 + m - 1;
 
@@ -526,6 +526,43 @@ for (const language of kLanguages) {
       clean();
       await page.close();
     });
+}
+
+// A period's messages and new posters beside those of as many months just
+// before it, as differences of plain counts; a period whose months before
+// begin before the log's first month has none to compare with.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a period is compared with as many months just before it`, async () => {
+    const log = madeLog(`before-${language}.LOG`, ...kLog);
+    const blocks = blocksOf(log);
+    const firsts = [...postersOf(blocks).values()].map((p) => month(p.first.year, p.first.month));
+    const fresh = (first, last) => firsts.filter((m) => m >= first && m <= last).length;
+    const { page, clean } = await openPage({ language });
+    assert.equal((await choose(page, log)).state, "done");
+    const before = () => page.$eval("#glance-before", (p) => (p.hidden ? null : p.textContent));
+    assert.equal(await before(), null);
+    const signed = (n) => (n === 0 ? "±0" : n > 0 ? `+${n.toLocaleString("en")}` : `\u2212${(-n).toLocaleString("en")}`);
+    await expectRun(page);
+    await typeInto(page, "#from", "2001-03", null);
+    await typeInto(page, "#to", "2001-05");
+    assert.equal((await endOfRun(page)).state, "done");
+    const [march, may, december, february] = [month(2001, 3), month(2001, 5), month(2000, 12), month(2001, 2)];
+    const messages = signed(inPeriod(blocks, march, may) - inPeriod(blocks, december, february));
+    const newPosters = signed(fresh(march, may) - fresh(december, february));
+    assert.equal(await before(), language === "ja"
+      ? `その前の 3 か月（2000年12月～2001年2月）と比べて：書き込み数 ${messages}、新しい投稿者 ${newPosters}`
+      : `Against the 3 months before (2000-12 to 2001-02): messages ${messages}, new posters ${newPosters}`);
+    // From December 2000: the months before begin in October, before the log.
+    await expectRun(page);
+    await typeInto(page, "#from", "2000-12", null);
+    await typeInto(page, "#to", "2001-01");
+    assert.equal((await endOfRun(page)).state, "done");
+    assert.equal(await before(), language === "ja"
+      ? "この期間の前の 2 か月は、ログの最初の月より前にかかるため、比べられません。"
+      : "There are no 2 months before this period in the log to compare it with.");
+    clean();
+    await page.close();
+  });
 }
 
 // On a phone the months' caption speaks of taps, and a second month tapped
