@@ -3,6 +3,7 @@
 // one poster, any period of it, and the report with its downloads. Every rule
 // of the log and of the report is the core's; the page does files, progress,
 // display and pictures.
+import { showBefore } from "../views/before.js";
 import { drawBoardPosters, kBoardPostersHeight } from "../views/board_posters.js";
 import { clearReadouts, drawCharts, fillChartSections, hideChart, kPictureWidth, redrawCharts, setPictureTitle,
   showChart, watchChartWidths } from "../views/charts.js";
@@ -11,7 +12,7 @@ import { canDrop, sniff } from "../page/files.js";
 import { showOrder, watchChoices } from "../views/file_list.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
 import { makeModel, usedMonths } from "../page/model.js";
-import { drawMonths, kMonthsHeight } from "../views/months.js";
+import { drawMonths, kMonthsHeight, partialMonths } from "../views/months.js";
 import { baseOfName } from "../page/names.js";
 import { countedNothing, runNotes } from "../page/notes.js";
 import { makeRunner } from "../page/runs.js";
@@ -294,6 +295,7 @@ function glanceFigures() {
 
 function showGlance() {
   showFigures($("glance-figures"), glanceFigures());
+  showBefore($("glance-before"), state.whole, state.model.period);
 }
 
 // The board in one picture: its figures (the period is in the header), its
@@ -346,13 +348,13 @@ function showMonthsChart(months) {
     draw: (width, header) => {
       if (!header) {
         return drawMonths({ counts: state.whole.monthCounts, first: span.first, last: span.last, range: chosenPeriod(),
-          label: monthLabel }, width, header);
+          label: monthLabel, partial: partialMonths(state.whole.dayCounts, state.whole.firstYear) }, width, header);
       }
       // A picture shows the months of the period shown, the page all of them.
       const { period } = state.model;
       const drawn = months ?? { first: period.first, last: Math.min(period.last, period.first + 1199) };
       return drawMonths({ counts: state.model.monthCounts, first: drawn.first, last: drawn.last, range: null,
-        label: monthLabel }, width, header);
+        label: monthLabel, partial: partialMonths(state.whole.dayCounts, state.whole.firstYear) }, width, header);
     },
     title: () => t("months.title"),
     period: pictures.period,

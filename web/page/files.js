@@ -1,6 +1,7 @@
 // The logs chosen: whether files can be dropped, the order in which they are
 // read, and what a file's first bytes tell about it before it is read.
-import { code, isolated, t } from "./strings.js";
+import { crToLf, toShiftJis } from "./commands.js";
+import { isolated, t } from "./strings.js";
 
 /// Whether files can be dropped here: not where the only pointer is a finger,
 /// as on a phone, which drags no file; where a mouse can, or nothing says.
@@ -106,19 +107,6 @@ export function utf16Order(bytes) {
   return null;
 }
 
-/// A name as one word for a POSIX shell, whatever it holds: the parts of a
-/// command (see strings.js code), the name itself set apart. A name that
-/// begins with "-" is given as ./-rf.LOG, which no command takes for an option.
-function shellWord(name) {
-  if (name.startsWith("-")) return shellWord(`./${name}`);
-  return /^[\w.,+@%/:=-]+$/.test(name) ? [isolated(name)] : ["'", isolated(name.replaceAll("'", "'\\''")), "'"];
-}
-
-function convertedName(name) {
-  const dot = name.lastIndexOf(".");
-  return dot > 0 ? `${name.slice(0, dot)}-sjis${name.slice(dot)}` : `${name}-sjis`;
-}
-
 /// What the page notes about `file` before reading it: empty, not a log, or
 /// not in Shift_JIS. Gives [key, values, kind] for each note.
 export async function sniff(file) {
@@ -138,13 +126,14 @@ export async function sniff(file) {
   }
   const end = head.indexOf(0x1a);
   const text = end < 0 ? head : head.subarray(0, end);
-  const command = (from) => code(`iconv -f ${from} -t CP932 `, ...shellWord(file.name), " > ",
-    ...shellWord(convertedName(file.name)));
   // The order of a file with a byte-order mark is the mark's.
   const utf16 = (text[0] === 0xff && text[1] === 0xfe) || (text[0] === 0xfe && text[1] === 0xff) ? "UTF-16"
     : utf16Order(text);
-  if (utf16) return [["note.utf16", { name, command: command(utf16) }, "utf16"]];
+  if (utf16) return [["note.utf16", { name, ...toShiftJis(file.name, utf16) }, "utf16"]];
+  // Lines that end in CR alone make one line of the whole log.
+  const crOnly = text.includes(0x0d) && !text.includes(0x0a);
+  const told = crOnly ? [["note.cr-only", { name, ...crToLf(file.name) }, "cr-only"]] : [];
   const bom = text[0] === 0xef && text[1] === 0xbb && text[2] === 0xbf;
-  if (bom || looksLikeUtf8(text)) return [["note.utf8", { name, command: command("UTF-8") }, "utf8"]];
-  return [];
+  if (bom || looksLikeUtf8(text)) told.push(["note.utf8", { name, ...toShiftJis(file.name, "UTF-8") }, "utf8"]);
+  return told;
 }

@@ -40,8 +40,9 @@ const kTexts = {
     "note.empty": "{name} は空のファイルです。",
     "note.packed": "{name} は {what}のようです。ログではありません。展開して、中のログを選んでください。",
     "note.not-a-log": "{name} は {what}のようです。ログではありません。",
-    "note.utf8": "{name} は Shift_JIS ではなく UTF-8 で書かれているようです。このまま読むと HN などの日本語が文字化けします。Shift_JIS に変換してから選び直してください：{command}",
-    "note.utf16": "{name} は Shift_JIS ではなく UTF-16 で書かれているようです。このままでは書き込みを読み取れません。Shift_JIS に変換してから選び直してください：{command}",
+    "note.utf8": "{name} は Shift_JIS ではなく UTF-8 で書かれているようです。このまま読むと HN などの日本語が文字化けします。Shift_JIS に変換してから選び直してください：{command}　Windows PowerShell では：{powershell}",
+    "note.utf16": "{name} は Shift_JIS ではなく UTF-16 で書かれているようです。このままでは書き込みを読み取れません。Shift_JIS に変換してから選び直してください：{command}　Windows PowerShell では：{powershell}",
+    "note.cr-only": "{name} は行末が CR だけなので、全体が 1 行として読まれ、書き込みを一つも見つけられません。行末を LF に直してから選び直してください：{command}　Windows PowerShell では：{powershell}",
     "note.folder": "{name} はフォルダーです。中のログファイルを選ぶか、ドロップしてください。",
     "note.unreadable": "{name} を最後まで読めませんでした（選んだ後で変わったか、なくなったか、開けないファイルです）。集計結果は、それまでに読めた分だけのものです。ファイルを選び直すと読み直せます。ツールならここで \"Read error.\" と表示されます。",
     "note.early-end": "{name} は先頭から {at} バイトの後に EOF（0x1A）があり、そこまでをログとして読みました。その後ろの {after} バイトは読んでいません。",
@@ -72,14 +73,14 @@ const kTexts = {
     "period.preset.chosen-one": "選んだ月（{month}）",
     "period.from": "開始月",
     "period.to": "終了月",
-    "period.example": "例：2001年3月",
+    "period.example": "例：2001年3月、97/05、平成9年5月、H9.5、May 1997",
     "period.pick-from": "開始月を一覧から選ぶ",
     "period.pick-to": "終了月を一覧から選ぶ",
     "period.picker.from": "開始月を選ぶ",
     "period.picker.to": "終了月を選ぶ",
     "period.picker.previous": "前の年",
     "period.picker.next": "次の年",
-    "period.not-a-month": "「{text}」は月として読めません。2001-03、2001/3、2001年3月 のように入力してください。",
+    "period.not-a-month": "「{text}」は月として読めません。2001-03、2001年3月、97/05、平成9年5月、H9.5、令和元年、May 1997 のように入力してください。",
     "period.outside": "「{text}」は数えられる月（{first}～{last}）の外です。",
     "period.window": "{first}～{last}の月を選べます。",
     "period.clear": "ログ全体に戻す",
@@ -92,6 +93,8 @@ const kTexts = {
     "glance.period": "集計期間",
     "glance.days": "経過日数",
     "glance.per-day": "1日平均",
+    "glance.before": "その前の {count} か月（{from}～{to}）と比べて：書き込み数 {messages}、新しい投稿者 {fresh}",
+    "glance.before-none": "この期間の前の {count} か月は、ログの最初の月より前にかかるため、比べられません。",
     "heatmap.title": "曜日別・時間別の書き込み数",
     "heatmap.caption": "右端と下端の数は各行・各列の合計で、掲示板全体の図では集計結果の「書き込み内訳」と同じ数になります。",
     "heatmap.cell": "{weekday}曜 {hour}時台：{count} 件",
@@ -110,6 +113,10 @@ const kTexts = {
     "months.caption-touch": "月をタップするとその月だけを表示します。続けて別の月をタップすると、前にタップした月からその月までを表示します。",
     "months.most": "最多：{count} 件",
     "months.bar": "{month}：{count} 件",
+    "months.bar-part": "{month}：{count} 件（{part}）",
+    "months.part-from": "{from}日から",
+    "months.part-to": "{to}日まで",
+    "months.part-both": "{from}日から{to}日まで",
     "days.title": "日別の書き込み数",
     "days.caption": "3 か月までのログや期間では、日ごとの書き込み数を表示します。",
     "days.most": "最多：{count} 件",
@@ -238,8 +245,9 @@ const kTexts = {
     "note.empty": "{name} is empty.",
     "note.packed": "{name} looks like {what}, not a log: unpack it first and choose the log inside.",
     "note.not-a-log": "{name} looks like {what}, not a log.",
-    "note.utf8": "{name} looks like UTF-8, not Shift_JIS: read as it is, its handle names and other Japanese text come out garbled. Convert it to Shift_JIS first: {command}",
-    "note.utf16": "{name} looks like UTF-16, not Shift_JIS: as it is, no message can be read from it. Convert it to Shift_JIS first: {command}",
+    "note.utf8": "{name} looks like UTF-8, not Shift_JIS: read as it is, its handle names and other Japanese text come out garbled. Convert it to Shift_JIS first: {command} or, in Windows PowerShell: {powershell}",
+    "note.utf16": "{name} looks like UTF-16, not Shift_JIS: as it is, no message can be read from it. Convert it to Shift_JIS first: {command} or, in Windows PowerShell: {powershell}",
+    "note.cr-only": "{name} has lines that end in CR alone, so it reads as one long line and no message can be found in it. Turn its line ends into LF first: {command} or, in Windows PowerShell: {powershell}",
     "note.folder": "{name} is a folder: drop or choose the log files in it.",
     "note.unreadable": "{name} could not be read to its end (it has changed or is gone since it was chosen, or cannot be opened): the report counts what was read before. Choose the file again to read it whole. The tool says \"Read error.\" here.",
     "note.early-end": "{name} has an EOF (0x1A) after {at|# byte|# bytes} and was read up to it: {after|the byte after it was|the # bytes after it were} not read.",
@@ -270,14 +278,14 @@ const kTexts = {
     "period.preset.chosen-one": "The month chosen ({month})",
     "period.from": "From",
     "period.to": "To",
-    "period.example": "e.g. 2001-03",
+    "period.example": "e.g. 2001-03, 97/05, May 1997, 平成9年5月, H9.5",
     "period.pick-from": "Choose the first month from a list",
     "period.pick-to": "Choose the last month from a list",
     "period.picker.from": "Choose the first month",
     "period.picker.to": "Choose the last month",
     "period.picker.previous": "Previous year",
     "period.picker.next": "Next year",
-    "period.not-a-month": "“{text}” is not a month: type it as 2001-03, 2001/3 or 2001年3月.",
+    "period.not-a-month": "“{text}” is not a month: type it as 2001-03, 97/05, May 1997, 1997 May, 平成9年5月, H9.5 or 令和元年.",
     "period.outside": "“{text}” is outside the months that can be counted ({first} to {last}).",
     "period.window": "Months from {first} to {last} can be chosen.",
     "period.clear": "Show the whole log",
@@ -290,6 +298,8 @@ const kTexts = {
     "glance.period": "Period",
     "glance.days": "Days",
     "glance.per-day": "Per day",
+    "glance.before": { one: "Against the month before ({from}): messages {messages}, new posters {fresh}", other: "Against the {count} months before ({from} to {to}): messages {messages}, new posters {fresh}" },
+    "glance.before-none": { one: "There is no month before this one in the log to compare it with.", other: "There are no {count} months before this period in the log to compare it with." },
     "heatmap.title": "Messages by weekday and hour",
     "heatmap.caption": "The numbers at the right and below are the rows' and the columns' totals; for the board they are the report's breakdown.",
     "heatmap.cell": { one: "{weekday}, {hour}:00 to {hour}:59: {count} message", other: "{weekday}, {hour}:00 to {hour}:59: {count} messages" },
@@ -308,6 +318,10 @@ const kTexts = {
     "months.caption-touch": "Tap a month to see it alone; tap another next to see the months from the first tapped to it.",
     "months.most": "most in a month: {count}",
     "months.bar": { one: "{month}: {count} message", other: "{month}: {count} messages" },
+    "months.bar-part": { one: "{month}: {count} message ({part})", other: "{month}: {count} messages ({part})" },
+    "months.part-from": "from the {from}",
+    "months.part-to": "to the {to}",
+    "months.part-both": "from the {from} to the {to}",
     "days.title": "Messages by day",
     "days.caption": "A log or period of up to three months is shown day by day.",
     "days.most": "most in a day: {count}",
@@ -577,6 +591,18 @@ export function formatDate(date, coreNames) {
   if (current === "ja") return `${date.year}年${date.month}月${date.day}日（${weekday}）`;
   const two = (n) => String(n).padStart(2, "0");
   return `${String(date.year).padStart(4, "0")}-${two(date.month)}-${two(date.day)} (${weekday})`;
+}
+
+/// The days a month is covered from and to ({ from, to }, either left out
+/// where the month runs on): "from the 12th", "12日から".
+export function partOfMonth({ from, to }) {
+  const day = (n) => {
+    if (current === "ja") return String(n);
+    const suffix = { one: "st", two: "nd", few: "rd", other: "th" };
+    return `${n}${suffix[new Intl.PluralRules("en", { type: "ordinal" }).select(n)]}`;
+  };
+  const key = from !== undefined && to !== undefined ? "both" : from !== undefined ? "from" : "to";
+  return t(`months.part-${key}`, { from: from === undefined ? "" : day(from), to: to === undefined ? "" : day(to) });
 }
 
 /// A figure the core wrote as digits ("1234.5678") with its whole part's

@@ -178,12 +178,43 @@ test("a month is read however it is typed, or is said to be none", () => {
   assert.deepEqual(parseMonth("2001", "from", 1951), { month: 50 * 12 });
   assert.deepEqual(parseMonth("2001年", "to", 1951), { month: 50 * 12 + 11 });
   for (const text of ["", "  ", undefined]) assert.deepEqual(parseMonth(text), { empty: true }, String(text));
-  for (const text of ["2001-00", "2001-13", "2001年13月", "2001/0", "01/03", "2001-3-4", "20011", "March 2001",
+  for (const text of ["2001-00", "2001-13", "2001年13月", "2001/0", "2001-3-4", "20011",
     "2001-03-", "1e3-03", "２００１－１３"]) {
     assert.deepEqual(parseMonth(text), { invalid: true }, text);
   }
   for (const month of [-132, 0, 11, 12, 600, 1199, 1200]) {
     assert.deepEqual(parseMonth(monthKey(month, 1951), "from", 1951), read(month), String(month));
+  }
+});
+
+// The months as an operator of a board writes them: the log's own two digits
+// (00 to 50 are 2000 to 2050, 51 to 99 are 1951 to 1999), an era's year by
+// name or letter (元 its first; a year alone cut to the months the era holds
+// in it, a month the era does not hold is none), and English month names.
+test("a month is read as the log, the eras and English write it", () => {
+  const m = (year, month) => (year - 1951) * 12 + month - 1;
+  const cases = [["97/05", "from", m(1997, 5)], ["97/5", "to", m(1997, 5)], ["97-05", "from", m(1997, 5)],
+    ["97年5月", "from", m(1997, 5)], ["51/01", "from", m(1951, 1)], ["50/12", "from", m(2050, 12)],
+    ["00/01", "from", m(2000, 1)], ["９７／０５", "from", m(1997, 5)],
+    ["平成9年5月", "from", m(1997, 5)], ["H9.5", "from", m(1997, 5)], ["H9/5", "to", m(1997, 5)],
+    ["h9-05", "from", m(1997, 5)], ["H9年5月", "from", m(1997, 5)], ["平成 9 年 5 月", "from", m(1997, 5)],
+    ["Ｈ９．５", "from", m(1997, 5)], ["㍻9年5月", "from", m(1997, 5)],
+    ["昭和63年", "from", m(1988, 1)], ["昭和63年", "to", m(1988, 12)], ["S63", "to", m(1988, 12)],
+    ["昭和26年", "from", m(1951, 1)], ["昭和64年", "to", m(1989, 1)], ["昭和64年1月", "from", m(1989, 1)],
+    ["平成元年", "from", m(1989, 1)], ["平成元年1月", "from", m(1989, 1)], ["平成31年", "to", m(2019, 4)],
+    ["平成31年4月", "from", m(2019, 4)], ["令和元年", "from", m(2019, 5)], ["令和元年", "to", m(2019, 12)],
+    ["令和元年5月", "from", m(2019, 5)], ["令和2年3月", "from", m(2020, 3)], ["R2.3", "from", m(2020, 3)],
+    ["令和32年", "to", m(2050, 12)],
+    ["May 1997", "from", m(1997, 5)], ["1997 May", "from", m(1997, 5)], ["Jan 1997", "from", m(1997, 1)],
+    ["JANUARY 1997", "from", m(1997, 1)], ["sep. 2001", "from", m(2001, 9)], ["September, 2001", "from", m(2001, 9)],
+    ["2001 dec", "to", m(2001, 12)], ["March 2001", "from", m(2001, 3)]];
+  for (const [text, end, month] of cases) assert.deepEqual(parseMonth(text, end, 1951), { month }, text);
+  // Outside the hundred years the core counts, said as outside.
+  assert.deepEqual(parseMonth("昭和25年", "from", 1951), { month: -12, outside: true });
+  assert.deepEqual(parseMonth("令和33年", "from", 1951), { month: 1200, outside: true });
+  for (const text of ["平成32年", "平成31年5月", "令和元年4月", "昭和64年2月", "平成0年", "H9.13", "H9.0",
+    "平成9年13月", "X9.5", "Mayo 1997", "Ma 1997", "May 97", "97", "97/13", "97/00", "1997 May 5", "令和"]) {
+    assert.deepEqual(parseMonth(text, "from", 1951), { invalid: true }, text);
   }
 });
 

@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
 import { gzipSync } from "node:zlib";
-import { accessibility, browserKind, choose, dropFiles, endOfRun, expectRun, hold, kLanguages, openPage, pagePath,
+import { accessibility, blocksOf, browserKind, choose, dropFiles, endOfRun, expectRun, hold, kLanguages, openPage, pagePath,
   release, sampleLog, scratch, scratchFile, somethingHeld, workersStarted } from "./helpers.mjs";
 
 // The sample log as UTF-8, as an editor may have saved it.
@@ -23,6 +23,11 @@ function sampleAsUtf16(order, mark) {
     readFileSync(sampleLog).indexOf(0x1a)));
   const little = Buffer.from(`${mark ? "\uFEFF" : ""}${text}`, "utf16le");
   return order === "LE" ? little : Buffer.from(little).swap16();
+}
+
+// `bytes` with every CR LF as CR alone.
+function crOnly(bytes) {
+  return Buffer.from(bytes.toString("latin1").replaceAll("\r\n", "\r"), "latin1");
 }
 
 // An LZH archive's first bytes: the header's size and checksum, then its method.
@@ -49,8 +54,19 @@ test(`${browserKind}: bad input is answered with a note, never a blank page`, as
         const name = `utf16-${order}${mark ? "-bom" : ""}.LOG`;
         return { name, bytes: sampleAsUtf16(order, mark), kind: "utf16",
           says: `${name} looks like UTF-16, not Shift_JIS: as it is, no message can be read from it. ` +
-            `Convert it to Shift_JIS first: iconv -f ${from} -t CP932 ${name} > ${name.replace(".LOG", "-sjis.LOG")}` };
+            `Convert it to Shift_JIS first: iconv -f ${from} -t CP932 ${name} > ${name.replace(".LOG", "-sjis.LOG")}` +
+            " or, in Windows PowerShell: [IO.File]::WriteAllText((Join-Path $PWD " +
+            `'${name.replace(".LOG", "-sjis.LOG")}'), [IO.File]::ReadAllText((Convert-Path -LiteralPath '${name}'), ` +
+            `[Text.Encoding]::${order === "LE" || mark ? "Unicode" : "BigEndianUnicode"}), ` +
+            "[Text.Encoding]::GetEncoding(932))" };
       }),
+    // Lines that end in CR alone: the whole log is one line.
+    { name: "old mac.LOG", bytes: crOnly(readFileSync(sampleLog)), kind: "cr-only",
+      says: "old mac.LOG has lines that end in CR alone, so it reads as one long line and no message can be found " +
+        "in it. Turn its line ends into LF first: tr '\\r' '\\n' < 'old mac.LOG' > 'old mac-lf.LOG' or, in Windows " +
+        "PowerShell: $e = [Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Join-Path $PWD " +
+        "'old mac-lf.LOG'), [IO.File]::ReadAllText((Convert-Path -LiteralPath 'old mac.LOG'), $e)" +
+        '.Replace("`r", "`n"), $e)' },
     { name: "text.LOG", bytes: Buffer.from("hello\r\nworld\r\n"), kind: null },
   ];
   for (const c of notLogs) {
@@ -75,7 +91,7 @@ test(`${browserKind}: bad input is answered with a note, never a blank page`, as
   const cases = [
     { name: "a log in UTF-8", path: scratchFile("my log's.LOG", sampleAsUtf8()),
       state: "done", kinds: ["utf8"],
-      says: /looks like UTF-8, not Shift_JIS.*iconv -f UTF-8 -t CP932 'my log'\\''s\.LOG' > 'my log'\\''s-sjis\.LOG'$/ },
+      says: /looks like UTF-8, not Shift_JIS.*iconv -f UTF-8 -t CP932 'my log'\\''s\.LOG' > 'my log'\\''s-sjis\.LOG' or, in Windows PowerShell: \[IO\.File\]::WriteAllText\(\(Join-Path \$PWD 'my log''s-sjis\.LOG'\), \[IO\.File\]::ReadAllText\(\(Convert-Path -LiteralPath 'my log''s\.LOG'\), \[Text\.Encoding\]::UTF8\), \[Text\.Encoding\]::GetEncoding\(932\)\)$/ },
   ];
   // A folder chosen as a file opens, but cannot be read; Firefox will not
   // choose one.
@@ -278,6 +294,37 @@ test(`${browserKind}: the command suggested for a name that begins with "-" read
   clean();
   await page.close();
 });
+
+// A log whose lines end in CR alone, in either language: said as such, with
+// the commands that read it, its name one word to each; and the log as the
+// command makes it counts every message.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a log whose lines end in CR alone is said to, with the commands that read it`,
+    async () => {
+      const { page, clean } = await openPage({ language });
+      const run = await dropFiles(page, [{ name: "-mac.LOG", bytes: crOnly(readFileSync(sampleLog)) }]);
+      assert.equal(run.state, "nothing");
+      const sample = readFileSync(sampleLog);
+      const early = sample.indexOf(0x1a) + 1 < sample.length ? ["early-end"] : [];
+      assert.deepEqual(run.notes.map((n) => n.kind), ["cr-only", ...early, "no-messages"]);
+      assert.match(run.notes[0].text, language === "ja" ? /^-mac\.LOG は行末が CR だけなので/ : /^-mac\.LOG has lines that end in CR alone/);
+      assert.deepEqual(await page.$$eval("#notes li[data-kind=cr-only] code", (codes) => codes.map((c) => c.textContent)),
+        ["tr '\\r' '\\n' < ./-mac.LOG > ./-mac-lf.LOG",
+          "$e = [Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Join-Path $PWD '-mac-lf.LOG'), " +
+          "[IO.File]::ReadAllText((Convert-Path -LiteralPath '-mac.LOG'), $e).Replace(\"`r\", \"`n\"), $e)"]);
+      // Every CR made LF, as tr does, is a log of every message again.
+      const fixed = Buffer.from(crOnly(readFileSync(sampleLog)).map((b) => (b === 0x0d ? 0x0a : b)));
+      // The sample's own header blocks, its lines ending in CR LF.
+      const messages = blocksOf(sample).length;
+      const again = await dropFiles(page, [{ name: "-mac-lf.LOG", bytes: fixed }]);
+      assert.equal(again.state, "done");
+      assert.ok(messages > 0);
+      assert.equal(Number(await page.$eval("#glance-figures [data-figure=messages] dd",
+        (dd) => dd.textContent.replace(/,/g, ""))), messages);
+      clean();
+      await page.close();
+    });
+}
 
 // Where there is a mouse, the page offers to drop files; on a phone it speaks
 // only of choosing them, with a button a finger can hit.

@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { accessibility, blocksOf, browserKind, chartDrawn, choose, countRuns, downloaded, endOfRun, expectRun, hold,
-  kLanguages, logOf, madeLog, monthOfBlock, openPage, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
+  kLanguages, logOf, madeLog, monthOfBlock, openPage, postersOf, release, scratchFile, somethingHeld, typeInto } from "./helpers.mjs";
 
 const month = (year, m) => (year - 1951) * 12 + m - 1;
 
@@ -45,7 +45,9 @@ for (const language of kLanguages) {
       const march = month(2001, 3);
       const forms = [["2001-03", "Enter"], ["2001/03", "Tab"], ["2001/3", "Enter"], ["2001年3月", "Tab"],
         ["２００１年３月", "Enter"], ["２００１／０３", "Tab"], ["２００１－３", "Enter"], ["2001.3", "Enter"],
-        ["200103", "Tab"], [" 2001 年 03 月 ", "Enter"]];
+        ["200103", "Tab"], [" 2001 年 03 月 ", "Enter"], ["01/03", "Enter"], ["01年3月", "Tab"],
+        ["平成13年3月", "Enter"], ["H13.3", "Tab"], ["h13/3", "Enter"], ["Ｈ１３．３", "Tab"], ["Mar 2001", "Enter"],
+        ["2001 MARCH", "Tab"]];
       let runs = 0;
       for (const [typed, leave] of forms) {
         if (runs > 0) {
@@ -73,6 +75,12 @@ for (const language of kLanguages) {
       await typeInto(page, "#to", "2001");
       assert.equal((await endOfRun(page)).state, "done");
       assert.equal((await shown(page)).period, `${march}..${month(2001, 12)}`);
+      // So is an era's year alone.
+      await expectRun(page);
+      await typeInto(page, "#from", "平成12年");
+      assert.equal((await endOfRun(page)).state, "done");
+      assert.equal((await shown(page)).period, `${month(2000, 1)}..${month(2001, 12)}`);
+      assert.equal((await shown(page)).messages, inPeriod(blocks, month(2000, 1), month(2001, 12)));
       clean();
       await page.close();
     });
@@ -87,7 +95,8 @@ for (const language of kLanguages) {
       assert.equal((await endOfRun(page)).state, "done");
       await countRuns(page);
       const before = await shown(page);
-      for (const typed of ["2001-13", "2001/0", "2001-00", "March", "20011", "2001-3-4", "01/03", "2001年13月"]) {
+      for (const typed of ["2001-13", "2001/0", "2001-00", "March", "20011", "2001-3-4", "01/13", "2001年13月", "平成32年",
+        "平成31年5月", "May 01"]) {
         for (const leave of ["Enter", "Tab"]) {
           await typeInto(page, "#from", typed, leave);
           const error = await page.$eval("#from", (field) => ({
@@ -449,6 +458,108 @@ for (const language of kLanguages) {
     const count = inPeriod(blocks, march, march).toLocaleString("en");
     assert.equal(await page.$eval("#months-readout", (r) => r.textContent),
       language === "ja" ? `2001年3月：${count} 件` : `2001-03: ${count} messages`);
+    clean();
+    await page.close();
+  });
+}
+
+// The first and last months of a log its messages cover only in part are
+// drawn lighter and said to be, in the chart and in its picture of a period;
+// a log from the 1st to the month's last day has none. Each bar's readout
+// holds the month's plain count.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a month the log covers only in part is drawn lighter and said to be`,
+    async () => {
+      // Dates from `first` to `last` (1997), a message every other day.
+      const dates = (first, last) => {
+        const days = [];
+        for (let d = Date.UTC(...first); d <= Date.UTC(...last); d += 2 * 86400000) days.push(new Date(d));
+        if (days.at(-1).getTime() !== Date.UTC(...last)) days.push(new Date(Date.UTC(...last)));
+        const two = (n) => String(n).padStart(2, "0");
+        return days.map((d, i) => ({ id: `P${i % 7}`, date: `${two(d.getUTCFullYear() % 100)}/${two(d.getUTCMonth() + 1)}/` +
+          `${two(d.getUTCDate())} 12:00:00` }));
+      };
+      const { page, clean } = await openPage({ language });
+      const bars = () => page.$$eval("#months g[data-month]", (gs) => gs.map((g) => ({ month: Number(g.dataset.month),
+        partial: g.hasAttribute("data-partial"), opacity: g.querySelector(".bar")?.getAttribute("fill-opacity") ?? null })));
+      // What a bar says with the pointer on it, once said.
+      const readout = async (m, label) => {
+        await page.hover(`#months g[data-month="${m}"] rect`);
+        await page.waitForFunction((label) => document.getElementById("months-readout").textContent.startsWith(label),
+          {}, label);
+        return page.$eval("#months-readout", (r) => r.textContent);
+      };
+      const counted = (blocks, m) => blocks.filter((b) => monthOfBlock(b) === m).length;
+      const label = { ja: (mo) => `1997年${mo}月`, en: (mo) => `1997-${String(mo).padStart(2, "0")}` }[language];
+      const says = (mo, count, part) => (language === "ja" ? `${label(mo)}：${count} 件${part ? `（${part.ja}）` : ""}`
+        : `${label(mo)}: ${count} message${count === 1 ? "" : "s"}${part ? ` (${part.en})` : ""}`);
+
+      // From the 12th of May to the 21st of September.
+      const blocks = blocksOf(logOf(dates([1997, 4, 12], [1997, 8, 21])));
+      assert.equal((await choose(page, scratchFile(`part-${language}.LOG`, logOf(dates([1997, 4, 12], [1997, 8, 21]))))).state,
+        "done");
+      await chartDrawn(page, "months");
+      const [may, september] = [month(1997, 5), month(1997, 9)];
+      assert.deepEqual(await bars(), [may, may + 1, may + 2, may + 3, september].map((m) => ({ month: m,
+        partial: m === may || m === september, opacity: m === may || m === september ? "0.45" : null })));
+      const parts = { [may]: { ja: "12日から", en: "from the 12th" }, [september]: { ja: "21日まで", en: "to the 21st" } };
+      for (let m = may; m <= september; ++m) {
+        assert.equal(await readout(m, label(m - month(1997, 0))), says(m - month(1997, 0), counted(blocks, m), parts[m]), String(m));
+      }
+      // A period of the last months: its picture draws September lighter too.
+      await expectRun(page);
+      await typeInto(page, "#from", "1997-07");
+      assert.equal((await endOfRun(page)).state, "done");
+      await chartDrawn(page, "months");
+      assert.deepEqual((await bars()).filter((b) => b.partial).map((b) => b.month), [may, september]);
+      await page.click("#months-svg");
+      await page.waitForFunction(() => document.getElementById("months-svg").dataset.href);
+      const picture = (await downloaded(page, "#months-svg")).toString("utf8");
+      assert.equal((picture.match(/data-partial/g) ?? []).length, 1, "the picture's September");
+      assert.match(picture, new RegExp(`data-month="${september}"[^>]*data-partial`));
+
+      // From the 1st of May to the 30th of September: no month is partial.
+      assert.equal((await choose(page, scratchFile(`whole-${language}.LOG`, logOf(dates([1997, 4, 1], [1997, 8, 30]))))).state,
+        "done");
+      await chartDrawn(page, "months");
+      assert.deepEqual((await bars()).filter((b) => b.partial || b.opacity !== null), []);
+      clean();
+      await page.close();
+    });
+}
+
+// A period's messages and new posters beside those of as many months just
+// before it, as differences of plain counts; a period whose months before
+// begin before the log's first month has none to compare with.
+for (const language of kLanguages) {
+  test(`${browserKind}, ${language}: a period is compared with as many months just before it`, async () => {
+    const log = madeLog(`before-${language}.LOG`, ...kLog);
+    const blocks = blocksOf(log);
+    const firsts = [...postersOf(blocks).values()].map((p) => month(p.first.year, p.first.month));
+    const fresh = (first, last) => firsts.filter((m) => m >= first && m <= last).length;
+    const { page, clean } = await openPage({ language });
+    assert.equal((await choose(page, log)).state, "done");
+    const before = () => page.$eval("#glance-before", (p) => (p.hidden ? null : p.textContent));
+    assert.equal(await before(), null);
+    const signed = (n) => (n === 0 ? "±0" : n > 0 ? `+${n.toLocaleString("en")}` : `\u2212${(-n).toLocaleString("en")}`);
+    await expectRun(page);
+    await typeInto(page, "#from", "2001-03", null);
+    await typeInto(page, "#to", "2001-05");
+    assert.equal((await endOfRun(page)).state, "done");
+    const [march, may, december, february] = [month(2001, 3), month(2001, 5), month(2000, 12), month(2001, 2)];
+    const messages = signed(inPeriod(blocks, march, may) - inPeriod(blocks, december, february));
+    const newPosters = signed(fresh(march, may) - fresh(december, february));
+    assert.equal(await before(), language === "ja"
+      ? `その前の 3 か月（2000年12月～2001年2月）と比べて：書き込み数 ${messages}、新しい投稿者 ${newPosters}`
+      : `Against the 3 months before (2000-12 to 2001-02): messages ${messages}, new posters ${newPosters}`);
+    // From December 2000: the months before begin in October, before the log.
+    await expectRun(page);
+    await typeInto(page, "#from", "2000-12", null);
+    await typeInto(page, "#to", "2001-01");
+    assert.equal((await endOfRun(page)).state, "done");
+    assert.equal(await before(), language === "ja"
+      ? "この期間の前の 2 か月は、ログの最初の月より前にかかるため、比べられません。"
+      : "There are no 2 months before this period in the log to compare it with.");
     clean();
     await page.close();
   });

@@ -105,11 +105,11 @@ test(`${browserKind}: a month field's error is said again in the language switch
     error: document.getElementById("from-error").textContent, language: document.getElementById("language").lang,
     field: document.getElementById("from").value }));
   const english = { lang: "en", language: "ja", field: "garbage",
-    error: "“garbage” is not a month: type it as 2001-03, 2001/3 or 2001年3月." };
+    error: "“garbage” is not a month: type it as 2001-03, 97/05, May 1997, 1997 May, 平成9年5月, H9.5 or 令和元年." };
   assert.deepEqual(await said(), english);
   await page.click("#language");
   assert.deepEqual(await said(), { lang: "ja", language: "en", field: "garbage",
-    error: "「garbage」は月として読めません。2001-03、2001/3、2001年3月 のように入力してください。" });
+    error: "「garbage」は月として読めません。2001-03、2001年3月、97/05、平成9年5月、H9.5、令和元年、May 1997 のように入力してください。" });
   await page.click("#language");
   assert.deepEqual(await said(), english);
   clean();

@@ -13,10 +13,30 @@ const kEnds = ["from", "to"];
 
 // The typed forms: 2001-03, 2001/3, 2001.3, 2001年3月, 200103; a year alone is
 // its first month as a start and its last as an end. Full-width digits and
-// signs are read as their ASCII forms first.
-const kYearMonth = /^(\d{4})\s*(?:[-/.\u2010-\u2015\u2212\u30fc]|年)\s*(\d{1,2})\s*月?$/;
+// signs are read as their ASCII forms first. Also: the log's own 97/05 (or
+// 97年5月), its two digits in the hundred years the core reads them in; an
+// era's year as 平成9年5月, H9.5, H9/5, 昭和63年, 令和元年 (元 for its first
+// year); and May 1997, 1997 May, Jan 1997 in English, in any case.
+const kSign = String.raw`[-/.\u2010-\u2015\u2212\u30fc]`;
+const kYearMonth = new RegExp(String.raw`^(\d{4})\s*(?:${kSign}|年)\s*(\d{1,2})\s*月?$`);
 const kPacked = /^(\d{4})(\d{2})$/;
 const kYear = /^(\d{4})\s*年?$/;
+const kShortYearMonth = new RegExp(String.raw`^(\d{2})\s*(?:${kSign}|年)\s*(\d{1,2})\s*月?$`);
+const kEraYear = new RegExp(String.raw`^(明治|大正|昭和|平成|令和|[MTSHR])\s*(\d{1,2}|元)\s*(?:(?:${kSign}|年)\s*(\d{1,2})\s*月?|年)?$`, "i");
+const kNamedMonth = /^([a-z]{3,9})\.?,?\s*(\d{4})$|^(\d{4})\s*([a-z]{3,9})\.?$/i;
+const kMonthNames = ["january", "february", "march", "april", "may", "june", "july", "august", "september",
+  "october", "november", "december"];
+
+// The eras as their first and last months (year, month), the last open: a
+// month names an era's year only where the era holds at least one of its days
+// (昭和64年1月, 平成元年1月, 平成31年4月 and 令和元年5月 are months;
+// 平成31年5月, 平成32年 and 令和元年4月 are not, and are said to be none), and a
+// year alone is cut to the months the era holds in it (令和元年 starts in May).
+const kEras = new Map([
+  ["M", { first: [1868, 1], last: [1912, 7] }], ["T", { first: [1912, 7], last: [1926, 12] }],
+  ["S", { first: [1926, 12], last: [1989, 1] }], ["H", { first: [1989, 1], last: [2019, 4] }],
+  ["R", { first: [2019, 5], last: null }]]);
+const kEraLetters = { 明治: "M", 大正: "T", 昭和: "S", 平成: "H", 令和: "R" };
 
 let firstYear = null;  // the core's first year, as the log shown's record gives it
 let span = null;  // the first and last months of the whole log with messages
@@ -37,15 +57,51 @@ export function parseMonth(text, end = "from", first = firstYear) {
 function readMonth(text, end, first) {
   const typed = String(text ?? "").normalize("NFKC").trim();
   if (typed === "") return { empty: true };
+  const ofMonth = (year, month) => (month < 1 || month > 12 ? { invalid: true } : { month: (year - first) * 12 + month - 1 });
   const found = kYearMonth.exec(typed) ?? kPacked.exec(typed);
-  if (found) {
-    const month = Number(found[2]);
-    if (month < 1 || month > 12) return { invalid: true };
-    return { month: (Number(found[1]) - first) * 12 + month - 1 };
-  }
+  if (found) return ofMonth(Number(found[1]), Number(found[2]));
   const year = kYear.exec(typed);
   if (year) return { month: (Number(year[1]) - first) * 12 + (end === "from" ? 0 : 11) };
+  const short = kShortYearMonth.exec(typed);
+  if (short) return ofMonth(fullYear(Number(short[1]), first), Number(short[2]));
+  const named = kNamedMonth.exec(typed);
+  if (named) {
+    const name = (named[1] ?? named[4]).toLowerCase();
+    const month = kMonthNames.findIndex((full) => full.startsWith(name) && (name.length >= 3));
+    return month < 0 ? { invalid: true } : ofMonth(Number(named[2] ?? named[3]), month + 1);
+  }
+  const era = kEraYear.exec(typed);
+  if (era) return eraMonth(era, end, first);
   return { invalid: true };
+}
+
+// A two-digit year in the hundred years from `first`, as the core reads the
+// log's own two digits.
+function fullYear(yy, first) {
+  const year = first - (first % 100) + yy;
+  return year < first ? year + 100 : year;
+}
+
+// The month an era's year (and month) names, or none where the era does not
+// hold it.
+function eraMonth([, name, yearText, monthText], end, first) {
+  const era = kEras.get(kEraLetters[name] ?? name.toUpperCase());
+  const eraYear = yearText === "元" ? 1 : Number(yearText);
+  if (eraYear < 1) return { invalid: true };
+  const year = era.first[0] + eraYear - 1;
+  const index = (y, m) => y * 12 + m - 1;
+  const lowest = index(...era.first);
+  const highest = era.last ? index(...era.last) : Infinity;
+  let month;
+  if (monthText !== undefined) {
+    const number = Number(monthText);
+    if (number < 1 || number > 12) return { invalid: true };
+    month = index(year, number);
+  } else {
+    month = end === "from" ? Math.max(index(year, 1), lowest) : Math.min(index(year, 12), highest);
+  }
+  if (month < lowest || month > highest) return { invalid: true };
+  return { month: month - first * 12 };
 }
 
 function yearOf(m, first = firstYear) {
