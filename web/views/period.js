@@ -333,6 +333,9 @@ function presets() {
 export function showPeriod(given = null) {
   $("period-box").hidden = span === null;
   if (!span) return;
+  // The forms a month may be typed in, in full below the fields: the fields'
+  // own examples are too narrow for them.
+  $("period-forms").replaceChildren(fragment("period.forms", { forms: { code: [t("period.forms.list")] } }));
   for (const end of kEnds) {
     const field = $(end);
     field.placeholder = t("period.example");
