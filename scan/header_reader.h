@@ -47,6 +47,11 @@ class HeaderReader {
   /// has been given, where its block ends.
   std::uint64_t data_offset() const { return lines_.data_offset(); }
 
+  /// The three lines of the header block given last, as the reader cut them:
+  /// valid until the next header is asked for. The tool reads only the fields
+  /// of a block; another front end may read more of it.
+  const BlockLines& last_block() const { return block_; }
+
  private:
   LogReader lines_;
   // The lines of the block being tried, kept here rather than made (and

@@ -50,7 +50,8 @@ inline plain::Header as_plain(const MessageHeader& h, std::uint64_t end_offset) 
           h.day,
           h.hour,
           h.is_reply,
-          end_offset};
+          end_offset,
+          {}};
 }
 
 /// The tool's scan and report over `log`, into `progress` and `report`, with

@@ -59,6 +59,7 @@ struct Header {
   std::int16_t hour = 0;
   bool is_reply = false;
   std::uint64_t end_offset = 0;  // where its subject line's piece ends
+  std::string subject_piece;     // that piece, its LF (where it has one) kept
 
   bool operator==(const Header& o) const {
     return message_number == o.message_number && id == o.id && hn == o.hn && yy == o.yy &&
@@ -162,6 +163,7 @@ inline std::vector<Header> headers(const std::string& bytes,
     if (!begins(p3.text, "Subj:")) continue;
     result.push_back(fields(line(p1.text), line(p2), line(p3.text)));
     result.back().end_offset = p3.end;
+    result.back().subject_piece = p3.text;
     if (starts != nullptr) starts->push_back(p1.offset);
   }
   return result;

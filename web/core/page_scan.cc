@@ -1,10 +1,17 @@
 #include "web/core/page_scan.h"
 
+#include <cstring>
+
 namespace bdtally {
 
 bool read_message(HeaderReader& headers, PageMessage& message) {
   if (!headers.next_message_header(message.header)) return false;
   message.end_offset = headers.data_offset();
+  const LogPiece& line = headers.last_block().lines[2];
+  const std::string_view subject = line.text;
+  message.subject_line_size = static_cast<std::uint8_t>(subject.size());
+  message.subject_has_lf = line.has_lf;
+  std::memcpy(message.subject_line, subject.data(), subject.size());
   return true;
 }
 

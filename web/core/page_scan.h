@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "scan/header_reader.h"
 #include "scan/look_ahead.h"
@@ -11,11 +12,18 @@
 
 namespace bdtally {
 
-/// A message as the page reads it: its header, and where its block ends in the
-/// log's data, which tells the file it came from.
+/// A message as the page reads it: its header, where its block ends in the
+/// log's data, which tells the file it came from, and its subject line's piece
+/// as the reader cut it ("Subj:" and all, without the LF, which it may lack),
+/// copied out of the reader's buffers, which the next header reuses.
 struct PageMessage {
   MessageHeader header;
   std::uint64_t end_offset;
+  std::uint8_t subject_line_size;
+  bool subject_has_lf;
+  char subject_line[kPieceBytes];
+
+  std::string_view subject() const { return {subject_line, subject_line_size}; }
 };
 
 /// How the look-ahead reads a PageMessage.

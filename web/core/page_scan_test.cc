@@ -54,6 +54,30 @@ int plain_month(const plain::Header& h) {
                                                                                : -1;
 }
 
+// The page reads each message's subject line as the plain reading cuts it,
+// also where the line is cut short, lacks its LF or held CR bytes.
+TEST(PageScanTest, EachMessageCarriesItsSubjectLinePiece) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 6; ++round) {
+    const std::string log = plain::random_log(random);
+    const std::vector<plain::Header> headers = plain::headers(log);
+    auto reader = std::make_unique<HeaderReader>();  // too big for the stack
+    reader->start(log);
+    PageMessage message;
+    std::size_t n = 0;
+    while (read_message(*reader, message)) {
+      ASSERT_LT(n, headers.size());
+      const std::string& piece = headers[n].subject_piece;
+      const bool has_lf = !piece.empty() && piece.back() == '\n';
+      EXPECT_EQ(has_lf, message.subject_has_lf) << "message " << n;
+      EXPECT_EQ(has_lf ? piece.substr(0, piece.size() - 1) : piece, message.subject())
+          << "message " << n;
+      ++n;
+    }
+    EXPECT_EQ(headers.size(), n);
+  }
+}
+
 // A run kept to some months writes, byte for byte, what the tool writes for a
 // log of only the messages dated in them, each from its header block up to the
 // next message's, in order; and the picture of a whole run holds each poster's
