@@ -345,10 +345,10 @@ void add_lengths(PageRun& page, RecordWriter& record) {
   record.add("longest_lengths", figures.longest_length, longest);
   record.add("longest_posters", figures.longest_poster, longest);
   record.add("longest_numbers", figures.longest_number, longest);
-  record.add("longest_years", figures.longest_year, longest);
-  record.add("longest_months", figures.longest_month, longest);
-  record.add("longest_month_days", figures.longest_month_day, longest);
-  record.add("longest_weekdays", figures.longest_weekday, longest);
+  record.add("longest_year", figures.longest_year, longest);
+  record.add("longest_month", figures.longest_month, longest);
+  record.add("longest_month_day", figures.longest_month_day, longest);
+  record.add("longest_weekday", figures.longest_weekday, longest);
   record.add("longest_ids", "longest_id_ends", figures.longest_ids);
   record.add("longest_subjects", "longest_subject_ends", figures.longest_subjects);
 }
