@@ -11,7 +11,7 @@
 // the picture with every poster's weekday-by-hour counts and months written
 // and the counts of the posters' months asked for (16.2 MiB), the report's 2
 // MiB, and the record's texts and figures (1.7 MiB), the messages' lengths
-// and their figures in the record (0.4 MiB). The core is linked to
+// and their figures in the record (0.25 MiB). The core is linked to
 // grow to 32 MiB at most, whatever the log.
 #include <cstdint>
 #include <cstring>
