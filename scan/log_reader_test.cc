@@ -216,9 +216,20 @@ TEST(LogReaderTest, TheTextOffsetCountsTheBytesOtherThanCr) {
     for (std::size_t at = 0; at < bytes.size(); ++at)
       text_before[at + 1] = text_before[at] + (bytes[at] != '\r');
     auto lines = std::make_unique<LogReader>();
+    LogPiece piece;
+    // Piece by piece: the text of the plain pieces so far.
     lines->start(bytes, 'M');
     lines->keep_text_offset();
-    LogPiece piece;
+    std::uint64_t text = 0;
+    for (const plain::OffsetPiece& expected : plain::offset_pieces(bytes)) {
+      ASSERT_TRUE(lines->read_log_line(piece)) << "round " << round;
+      text += expected.text.size();
+      ASSERT_EQ(text, lines->text_offset())
+          << "round " << round << ", at " << expected.end;
+    }
+    // Pieces passed over and read, asked now and then.
+    lines->start(bytes, 'M');
+    lines->keep_text_offset();
     int asked = 0;
     for (;;) {
       if (random() % 2 == 0) lines->skip_to_opening_piece();
