@@ -114,9 +114,9 @@ class LogReader {
   /// counted.
   std::uint64_t data_offset() const { return window_offset_ + next_; }
 
-  /// From here on, keeps count of the text read, for text_offset: the windows
-  /// passed are counted as they go by, which the tool's own scan does not ask
-  /// for. REQUIRES: no piece read since start.
+  /// Keeps count of the text read from the start of the data on, for
+  /// text_offset: the windows passed are counted as they go by, which the
+  /// tool's own scan does not ask for. REQUIRES: no piece read since start.
   void keep_text_offset() { keeps_text_offset_ = true; }
   /// Where the next piece starts in the text: the bytes of the data before it,
   /// its CR bytes not counted. Counted on from where it was asked last.
