@@ -47,6 +47,14 @@ class HeaderReader {
   /// has been given, where its block ends.
   std::uint64_t data_offset() const { return lines_.data_offset(); }
 
+  /// From the start on, keeps count of the text read, for text_offset; the
+  /// tool's own scan does not. REQUIRES: no header asked for since start.
+  void keep_text_offset() { lines_.keep_text_offset(); }
+  /// The bytes of the log's text read so far, CR bytes not counted: once a
+  /// header has been given, where its block ends in the text.
+  /// REQUIRES: keep_text_offset().
+  std::uint64_t text_offset() { return lines_.text_offset(); }
+
   /// The three lines of the header block given last, as the reader cut them:
   /// valid until the next header is asked for. The tool reads only the fields
   /// of a block; another front end may read more of it.

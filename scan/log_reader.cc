@@ -86,6 +86,9 @@ void LogReader::start(BlockSource source, char opener) {
   opener_ = opener;
   window_size_ = next_ = 0;
   window_offset_ = 0;
+  keeps_text_offset_ = false;
+  text_mark_ = 0;
+  text_at_mark_ = 0;
   at_line_start_ = true;
   data_ended_ = false;
   read_failed_ = false;
@@ -115,12 +118,43 @@ bool LogReader::next_window() {
   if (data_ended_) return false;
   const std::size_t got = source_.next(source_.state, block_, read_failed_);
   if (got < kBlockBytes) data_ended_ = true;
+  if (keeps_text_offset_) count_window_text();
   window_offset_ += window_size_;
   window_size_ = got;
   last_line_ = mark_bytes(block_, window_size_, opener_, kPieceBytes, marks_);
   mark_end();
   next_ = 0;
   return window_size_ != 0;
+}
+
+// The bytes of the window in [from, to) other than CR (the CR rule), counted
+// in its marks. REQUIRES: from <= to <= window_size_.
+std::size_t LogReader::text_bytes(std::size_t from, std::size_t to) const {
+  if (from == to) return 0;
+  std::size_t crs = 0;
+  const std::size_t last = (to - 1) / kWordBytes;
+  std::uint64_t mask = bits_from(from);
+  for (std::size_t word = from / kWordBytes; word <= last; ++word) {
+    std::uint64_t cr = marks_[word].cr & mask;
+    if (word == last && to % kWordBytes != 0) {
+      cr &= (std::uint64_t{1} << (to % kWordBytes)) - 1;
+    }
+    crs += static_cast<std::size_t>(count_bits(cr));
+    mask = ~std::uint64_t{0};
+  }
+  return to - from - crs;
+}
+
+// Out of the tool's way: its scan never keeps the text offset.
+__attribute__((noinline)) void LogReader::count_window_text() {
+  text_at_mark_ += text_bytes(text_mark_, window_size_);
+  text_mark_ = 0;
+}
+
+std::uint64_t LogReader::text_offset() {
+  text_at_mark_ += text_bytes(text_mark_, next_);
+  text_mark_ = next_;
+  return text_at_mark_;
 }
 
 // The first byte at or after `from` that is not a CR, or the window's size

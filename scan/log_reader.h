@@ -114,6 +114,15 @@ class LogReader {
   /// counted.
   std::uint64_t data_offset() const { return window_offset_ + next_; }
 
+  /// Keeps count of the text read from the start of the data on, for
+  /// text_offset: the windows passed are counted as they go by, which the
+  /// tool's own scan does not ask for. REQUIRES: no piece read since start.
+  void keep_text_offset() { keeps_text_offset_ = true; }
+  /// Where the next piece starts in the text: the bytes of the data before it,
+  /// its CR bytes not counted. Counted on from where it was asked last.
+  /// REQUIRES: keep_text_offset().
+  std::uint64_t text_offset();
+
  private:
   // A word of marks for every 64 bytes of a block, and one for the mark of its
   // end.
@@ -142,6 +151,8 @@ class LogReader {
   bool assemble_block_line(BlockLines& block, int at);
   std::size_t next_line_end(std::size_t from, std::size_t limit) const;
   std::size_t next_text_byte(std::size_t from) const;
+  std::size_t text_bytes(std::size_t from, std::size_t to) const;
+  void count_window_text();
   std::size_t skip_lines(std::size_t from) const;
   bool skip_pieces();
 
@@ -155,6 +166,10 @@ class LogReader {
   bool at_line_start_ = true;        // the last piece read ended its line
   bool data_ended_ = false;          // no further block: end of file, 0x1A or read error
   bool read_failed_ = false;
+  // For text_offset: the text before byte `text_mark_` of the window.
+  bool keeps_text_offset_ = false;
+  std::size_t text_mark_ = 0;
+  std::uint64_t text_at_mark_ = 0;
   // The window's marks, its end marked too (mark_end).
   WordMarks marks_[kMarkWords + 1];
   // A piece that crossed a block or lost CR bytes.

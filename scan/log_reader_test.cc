@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/plain_reader.h"
+#include "tests/random_log.h"
 
 namespace bdtally {
 namespace {
@@ -191,6 +192,58 @@ TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
     Pieces expected = pieces_beginning_with(bytes, 'M', false);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(expected, pieces_beginning_with(bytes, 'M', true)) << "round " << round;
+  }
+}
+
+// The text offset is the plain count of the bytes other than CR before the
+// reader's place, wherever it is asked: after pieces read or passed over, in
+// logs whose lines end in LF, CR LF or CR alone, asked now and then so that it
+// counts on across windows it was not asked in.
+TEST(LogReaderTest, TheTextOffsetCountsTheBytesOtherThanCr) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes;
+    for (char c : plain::random_log(random)) {
+      if (c != '\n') {
+        bytes += c;
+        continue;
+      }
+      // Round 0 CR alone, round 1 LF alone, the others mixed.
+      const int kind = round < 2 ? round : static_cast<int>(random() % 8) % 3;
+      bytes += kind == 0 ? "\r" : kind == 1 ? "\n" : "\r\n";
+    }
+    std::vector<std::uint64_t> text_before(bytes.size() + 1, 0);
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+      text_before[at + 1] = text_before[at] + (bytes[at] != '\r');
+    auto lines = std::make_unique<LogReader>();
+    LogPiece piece;
+    // Piece by piece: the text of the plain pieces so far.
+    lines->start(bytes, 'M');
+    lines->keep_text_offset();
+    std::uint64_t text = 0;
+    for (const plain::OffsetPiece& expected : plain::offset_pieces(bytes)) {
+      ASSERT_TRUE(lines->read_log_line(piece)) << "round " << round;
+      text += expected.text.size();
+      ASSERT_EQ(text, lines->text_offset())
+          << "round " << round << ", at " << expected.end;
+    }
+    // Pieces passed over and read, asked now and then.
+    lines->start(bytes, 'M');
+    lines->keep_text_offset();
+    int asked = 0;
+    for (;;) {
+      if (random() % 2 == 0) lines->skip_to_opening_piece();
+      const bool more = lines->read_log_line(piece);
+      if (more && random() % 4 != 0) continue;
+      ++asked;
+      ASSERT_EQ(text_before[lines->data_offset()], lines->text_offset())
+          << "round " << round << ", at " << lines->data_offset();
+      if (!more) break;
+    }
+    // A log of CR alone is one line, mostly passed over.
+    if (round != 0) {
+      ASSERT_GT(asked, 10) << "round " << round;
+    }
   }
 }
 

@@ -11,6 +11,7 @@ import { daysOfMonths, drawDays, kDaysHeight, kMonthsByDay } from "../views/days
 import { canDrop, sniff } from "../page/files.js";
 import { showOrder, watchChoices } from "../views/file_list.js";
 import { drawHeatmap, heatmapHeight } from "../views/heatmap.js";
+import { redrawLengths, showLengths } from "../views/lengths.js";
 import { makeModel, usedMonths } from "../page/model.js";
 import { drawMonths, kMonthsHeight, partialMonths } from "../views/months.js";
 import { baseOfName } from "../page/names.js";
@@ -243,6 +244,7 @@ function showResults(files, { keep, nothing }) {
   showMonthsChart(monthsShown);
   showDays(monthsShown);
   showBoardPosters(monthsShown);
+  showLengths(state.model, pictures);
   pictureButtons($("summary-svg"), $("summary-picture"), () => summaryPicture(files),
     () => `${pictures.base()}-summary`, (reason) => {
       $("summary-readout").textContent = t("picture.failed", { reason });
@@ -439,6 +441,7 @@ function render() {
     redrawCharts();
     redrawPosters();
     redrawPoster();
+    redrawLengths();
     showRead([...state.files]);
   }
 }

@@ -9,6 +9,7 @@
 #include "scan/look_ahead.h"
 #include "scan/run_driver.h"
 #include "web/core/board_picture.h"
+#include "web/core/message_lengths.h"
 
 namespace bdtally {
 
@@ -22,6 +23,10 @@ struct PageMessage {
   std::uint8_t subject_line_size;
   bool subject_has_lf;
   char subject_line[kPieceBytes];
+  // Where its block begins and its body starts in the log's text (CR bytes
+  // not counted), taken as it is read: the look-ahead reads on past it.
+  std::uint64_t block_start;
+  std::uint64_t body_start;
 
   std::string_view subject() const { return {subject_line, subject_line_size}; }
 };
@@ -32,13 +37,19 @@ inline const MessageHeader& header_of(const PageMessage& message) {
   return message.header;
 }
 
-/// The scan of `run`'s log, which the caller started, with `picture` counted
-/// beside it. Messages dated outside the picture's period are left out of the
-/// run altogether, exactly as if the log did not hold them.
+/// The scan of `run`'s log, which the caller started and has read nothing of,
+/// with `picture` and `lengths` counted beside it. Messages dated outside the
+/// picture's period are left out of the run altogether, exactly as if the log
+/// did not hold them.
 class PageScan {
  public:
-  PageScan(Run& run, BoardPicture& picture)
-      : run_(run), picture_(picture), messages_(run.headers, *run.table) {}
+  PageScan(Run& run, BoardPicture& picture, MessageLengths& lengths)
+      : run_(run),
+        picture_(picture),
+        lengths_(lengths),
+        messages_(run.headers, *run.table) {
+    run.headers.keep_text_offset();
+  }
 
   /// Takes the next messages, a few thousand at most; false once the log has
   /// ended. A WebAssembly engine first runs the code it compiled quickly and
@@ -49,6 +60,7 @@ class PageScan {
  private:
   Run& run_;
   BoardPicture& picture_;
+  MessageLengths& lengths_;
   LookAhead<PosterTable, PageMessage> messages_;
 };
 

@@ -23,6 +23,7 @@ namespace {
 struct PageRun {
   std::unique_ptr<bdtally::Run> run = std::make_unique<bdtally::Run>();
   std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
+  std::unique_ptr<MessageLengths> lengths = std::make_unique<MessageLengths>();
   std::string progress;
   std::string report;
 
@@ -30,10 +31,11 @@ struct PageRun {
     EXPECT_TRUE(obtain_poster_table(*run, {3, 4}));
     reset_run(*run);
     reset_picture(*picture, request);
+    reset_lengths(*lengths);
     start_writing(run->errors, &progress);
     start_writing(run->report, &report);
     run->headers.start(log);
-    PageScan scan(*run, *picture);
+    PageScan scan(*run, *picture, *lengths);
     run->progress.scanning();
     while (scan.take_messages()) {
     }

@@ -10,7 +10,8 @@
 // again: the run (its 64 KiB block and buffers), the poster table (1.3 MiB),
 // the picture with every poster's weekday-by-hour counts and months written
 // and the counts of the posters' months asked for (16.2 MiB), the report's 2
-// MiB, and the record's texts and figures (1.7 MiB). The core is linked to
+// MiB, and the record's texts and figures (1.7 MiB), the messages' lengths
+// and their figures in the record (0.25 MiB). The core is linked to
 // grow to 32 MiB at most, whatever the log.
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "report/texts.h"
 #include "scan/run_driver.h"
 #include "web/core/board_picture.h"
+#include "web/core/message_lengths.h"
 #include "web/core/page_scan.h"
 
 // What the page gives the core (module "bdtally").
@@ -77,8 +79,8 @@ struct ResultEntry {
   const void* data;
 };
 
-// More than the entries make_record adds (some 85), each field by its name.
-constexpr int kMostEntries = 96;
+// More than the entries make_record adds (some 100), each field by its name.
+constexpr int kMostEntries = 128;
 
 // A date as the record gives it: each field by name.
 struct DateFields {
@@ -127,9 +129,25 @@ struct PosterFigures {
   std::int32_t ranked[kPosterCapacity];  // the poster index at each place
 };
 
+// The messages' lengths as the record gives them: each poster's average, by
+// poster index, and the longest messages' fields, each to an array.
+struct LengthFigures {
+  double poster_average[kPosterCapacity];
+  std::int64_t bin_starts[kLengthBins];
+  std::int32_t longest_count;
+  std::int64_t longest_length[kLongestKept];
+  std::int32_t longest_poster[kLongestKept];  // the poster index, -1 for none
+  std::int32_t longest_number[kLongestKept];
+  std::int32_t longest_year[kLongestKept], longest_month[kLongestKept],
+      longest_month_day[kLongestKept], longest_weekday[kLongestKept];
+  TextList longest_ids, longest_subjects;
+};
+
 struct PageRun {
   Run run;
   BoardPicture picture;
+  MessageLengths lengths;
+  LengthFigures length_figures;
   std::string progress;  // the tool's standard error, handed on as a count
   std::string report;
   // Of each file: the bytes read as data, up to its first 0x1A, and whether
@@ -287,6 +305,54 @@ void add_constants(PageRun& page, RecordWriter& record) {
   record.add("ask_months_months", &page.ask.months_months, 1);
 }
 
+// The messages' lengths: each poster's bytes, messages and average (by poster
+// index), the messages by length and the longest of them.
+void add_lengths(PageRun& page, RecordWriter& record) {
+  const MessageLengths& lengths = page.lengths;
+  LengthFigures& figures = page.length_figures;
+  const std::size_t n = static_cast<std::size_t>(page.run.table->poster_count);
+  for (std::size_t p = 0; p < n; ++p) {
+    const std::int64_t messages = lengths.poster_messages[p];
+    figures.poster_average[p] =
+        messages > 0 ? static_cast<double>(lengths.poster_bytes[p]) / messages : 0.0;
+  }
+  for (int b = 0; b < kLengthBins; ++b) figures.bin_starts[b] = kLengthBinStarts[b];
+  figures.longest_count = lengths.longest_count;
+  figures.longest_ids.clear();
+  figures.longest_subjects.clear();
+  for (int i = 0; i < lengths.longest_count; ++i) {
+    const LongMessage& message = lengths.longest[i];
+    figures.longest_length[i] = message.length;
+    figures.longest_poster[i] = message.poster_number - 1;
+    figures.longest_number[i] = message.message_number;
+    const DateFields date = date_fields(message.date);
+    figures.longest_year[i] = date.year;
+    figures.longest_month[i] = date.month;
+    figures.longest_month_day[i] = date.month_day;
+    figures.longest_weekday[i] = date.weekday;
+    figures.longest_ids.add(message.ID.view());
+    figures.longest_subjects.add(message.subject_text());
+  }
+  const std::size_t longest = static_cast<std::size_t>(lengths.longest_count);
+  record.add("poster_body_bytes", lengths.poster_bytes, n);
+  record.add("poster_body_messages", lengths.poster_messages, n);
+  record.add("poster_body_average", figures.poster_average, n);
+  record.add("length_bin_starts", figures.bin_starts, kLengthBins);
+  record.add("length_counts", lengths.length_counts, kLengthBins);
+  record.add("body_messages", &lengths.messages, 1);
+  record.add("body_bytes", &lengths.bytes, 1);
+  record.add("longest_count", &figures.longest_count, 1);
+  record.add("longest_lengths", figures.longest_length, longest);
+  record.add("longest_posters", figures.longest_poster, longest);
+  record.add("longest_numbers", figures.longest_number, longest);
+  record.add("longest_year", figures.longest_year, longest);
+  record.add("longest_month", figures.longest_month, longest);
+  record.add("longest_month_day", figures.longest_month_day, longest);
+  record.add("longest_weekday", figures.longest_weekday, longest);
+  record.add("longest_ids", "longest_id_ends", figures.longest_ids);
+  record.add("longest_subjects", "longest_subject_ends", figures.longest_subjects);
+}
+
 // Everything the page shows, once the report is written.
 void make_record(PageRun& page) {
   const Run& run = page.run;
@@ -415,6 +481,7 @@ void make_record(PageRun& page) {
              asked_posters * static_cast<std::size_t>(months.months));
   record.add("poster_messages_outside_months", picture.poster_messages_outside_months,
              asked_posters);
+  add_lengths(page, record);
 }
 
 bool ready_page() {
@@ -434,6 +501,8 @@ bool ready_page() {
   page.weekday_names.reserve(kWeekdays, 2);
   page.figures.reserve(1, kMostFigureBytes);
   page.scratch.reserve(kOutBufferBytes);
+  page.length_figures.longest_ids.reserve(kLongestKept, kTextBytes);
+  page.length_figures.longest_subjects.reserve(kLongestKept, kPieceBytes);
   return true;
 }
 
@@ -490,6 +559,7 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start() {
   if (!fits_a_run(request.poster_months)) return false;
   reset_run(page.run);
   reset_picture(page.picture, request);
+  reset_lengths(page.lengths);
   start_writing(page.run.errors, &page.progress);
   start_writing(page.run.report, &page.report);
   page.files = file_count;
@@ -510,7 +580,7 @@ __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
   using namespace bdtally;
   PageRun& page = *g_page;
   Run& run = page.run;
-  PageScan scan(run, page.picture);
+  PageScan scan(run, page.picture, page.lengths);
   scan_and_report(run, scan);
   flush(run.report);
   page.status = run.headers.read_failed() ? 1 : 0;

@@ -35,6 +35,9 @@ const kColumns = [
   ["first", (p) => isoDate(p.first)],
   ["days", (p) => String(p.days)],
   ["perDay", (p) => p.perDayText],
+  // The bytes of their messages' bodies, in all and on average.
+  ["bytes", (p) => String(p.bodyBytes)],
+  ["average", (p) => p.bodyAverageText],
 ];
 
 /// The CSV of `model`'s posters, with a heading row of `heading(key)` for each

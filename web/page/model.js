@@ -86,6 +86,10 @@ export function makeModel(record) {
       days: r.elapsed_days[p],
       perDay: r.posts_per_day[p],
       perDayText: perDay[p],
+      // The bytes of their messages' bodies, and the average of a message.
+      bodyBytes: r.poster_body_bytes[p],
+      bodyAverage: r.poster_body_average[p],
+      bodyAverageText: averageText(r.poster_body_average[p]),
     });
   }
   return {
@@ -124,7 +128,29 @@ export function makeModel(record) {
     posterCells: r.poster_cells,
     posterMonths: r.poster_month_counts,
     posterOutsideMonths: r.poster_messages_outside_months[0],
+    lengths: lengthsOf(r, posters),
   };
+}
+
+/// An average length as the page writes it, to a tenth of a byte: digits and
+/// a point, as the core writes its figures.
+export function averageText(value) {
+  return value.toFixed(1);
+}
+
+// The messages' lengths: the bytes and messages of all bodies, the messages by
+// length in bins from each of `binStarts` on, and the longest, longest first.
+function lengthsOf(r, posters) {
+  const ids = texts(r.longest_ids, r.longest_id_ends, readableText);
+  const subjects = texts(r.longest_subjects, r.longest_subject_ends, readableText);
+  const longest = [];
+  for (let i = 0; i < r.longest_count[0]; ++i) {
+    const index = r.longest_posters[i];
+    longest.push({ length: r.longest_lengths[i], number: r.longest_numbers[i], date: date(r, "longest", i),
+      poster: index >= 0 ? posters[index] : null, id: ids[i], subject: subjects[i] });
+  }
+  return { messages: r.body_messages[0], bytes: r.body_bytes[0], binStarts: r.length_bin_starts,
+    counts: r.length_counts, longest };
 }
 
 /// Poster `index`'s weekday-by-hour cells.

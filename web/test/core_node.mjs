@@ -114,6 +114,22 @@ test("files are joined each up to its first 0x1A, wherever the reads and blocks 
   }
 });
 
+// A message's body runs on from one file into the next, each up to its first
+// 0x1A, its CR bytes not counted, however the reads fall: "abc\nde" then
+// "f\n" is 8 bytes, the last message's "gh\n" 3, the header lines none.
+test("a message's body runs on across the files joined", () => {
+  const block = (n) => `Message  #${String(n).padStart(5)}  From:  aa Taro\r\nTime: 97/05/12 14:00\r\nSubj: x\r\n`;
+  const files = [`${block(1)}abc\r\nde\x1aMessage  #    9  never read\r\n`, `f\r\n${block(2)}gh\n`]
+    .map((text) => new Uint8Array(Buffer.from(text, "latin1")));
+  for (const size of [1, 5, kBlock]) {
+    const got = runCore(files, () => size);
+    assert.deepEqual([...got.longest_lengths], [8, 3], `reads of ${size}`);
+    assert.deepEqual([...got.longest_numbers], [1, 2], `reads of ${size}`);
+    assert.deepEqual([...got.poster_body_bytes], [11], `reads of ${size}`);
+    assert.deepEqual([...got.length_counts].slice(0, 2), [0, 2], `reads of ${size}`);
+  }
+});
+
 // Names in order of their letters, and of the value of their numbers: a plain
 // restatement for names of a word, a number and an ending, against the page's.
 test("files are ordered by name, numbers by their value", () => {

@@ -64,9 +64,25 @@ function csvRecords(text) {
 }
 
 const kHeadings = {
-  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day"],
-  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均"],
+  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day", "Bytes", "Average bytes"],
+  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均", "総バイト数",
+    "平均バイト数"],
 };
+
+// The bytes of each poster's bodies in `blocks` (see blocksOf), by the bytes
+// of their ID: each block's bytes after its three header lines up to the
+// next, CR bytes not counted; and their average as the CSV writes it.
+function bodyBytes(blocks) {
+  const bytes = new Map();
+  for (const block of blocks) {
+    let at = 0;
+    for (let line = 0; line < 3; ++line) at = block.bytes.indexOf(0x0a, at) + 1;
+    const key = block.id.toString("latin1");
+    bytes.set(key, (bytes.get(key) ?? 0) + block.bytes.subarray(at).filter((b) => b !== 0x0d).length);
+  }
+  return bytes;
+}
+const averageText = (bytes, posts) => (bytes / posts).toFixed(1);
 
 // Of all the posters, or of those the filter matches.
 const rowsText = (language, from, to, count, all) => {
@@ -93,6 +109,7 @@ for (const language of kLanguages) {
         "--start", "1999-03-20", "--per-day", "8", "--seed", "11");
       const blocks = blocksOf(log);
       const plain = postersOf(blocks);
+      const bodies = bodyBytes(blocks);
       const { page, clean } = await openPage({ language });
       assert.equal((await choose(page, log)).state, "done");
       const report = reportRows(await downloaded(page, "#download-sjis"));
@@ -105,7 +122,8 @@ for (const language of kLanguages) {
           poster.replies], row.id);
         return [number(row.place), row.id, poster.hn.trim(), number(poster.posts),
           number(poster.posts - poster.replies), number(poster.replies), row.share,
-          shownDate(poster.first, language), number(row.days), row.perDay];
+          shownDate(poster.first, language), number(row.days), row.perDay, number(bodies.get(row.id)),
+          averageText(bodies.get(row.id), poster.posts).replace(/^\d+/, (whole) => number(Number(whole)))];
       });
       // Page after page from the keyboard, 25 rows each: where Next has no
       // page after, the focus stays on Previous.
@@ -154,10 +172,11 @@ for (const language of kLanguages) {
       // The CSV: every poster, whatever the table shows, plain numbers and
       // dates a spreadsheet reads.
       const iso = ({ year, month, day }) => `${year}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
-      const csvRow = (row, poster) => [String(row.place), row.id, poster.hn.trim(), String(poster.posts),
+      const csvRow = (row, poster, bytes) => [String(row.place), row.id, poster.hn.trim(), String(poster.posts),
         String(poster.posts - poster.replies), String(poster.replies), row.share, iso(poster.first), String(row.days),
-        row.perDay];
-      assert.deepEqual(await csvOf(page), [kHeadings[language], ...report.map((row) => csvRow(row, plain.get(row.id)))]);
+        row.perDay, String(bytes.get(row.id)), averageText(bytes.get(row.id), poster.posts)];
+      assert.deepEqual(await csvOf(page), [kHeadings[language], ...report.map((row) => csvRow(row, plain.get(row.id),
+        bodies))]);
       assert.equal(await page.$eval("#posters-csv", (a) => a.download), `table-${language}-posters.csv`);
       // In a period, the CSV is that period's posters, counted in it alone.
       await expectRun(page);
@@ -167,11 +186,12 @@ for (const language of kLanguages) {
         document.getElementById("to").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
       });
       assert.equal((await endOfRun(page)).state, "done");
-      const inMay = postersOf(blocks.filter((b) => b.year === 1999 && b.month === 5));
+      const mayBlocks = blocks.filter((b) => b.year === 1999 && b.month === 5);
+      const inMay = postersOf(mayBlocks);
       const mayReport = reportRows(await downloaded(page, "#download-sjis"));
       assert.ok(inMay.size > 0 && inMay.size < plain.size, `${inMay.size} posters in May`);
       assert.deepEqual(await csvOf(page), [kHeadings[language], ...mayReport.map((row) =>
-        csvRow(row, inMay.get(row.id)))]);
+        csvRow(row, inMay.get(row.id), bodyBytes(mayBlocks)))]);
       clean();
       await page.close();
     });
@@ -336,7 +356,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
       page: document.getElementById("posters-page").value,
       rows: Number(document.getElementById("posters").dataset.rows),
     }));
-    const kept = { filter: "o", sorted: ",,,descending,,,,,,", page: "2", rows: 42 };
+    const kept = { filter: "o", sorted: ",,,descending,,,,,,,,", page: "2", rows: 42 };
     assert.deepEqual(await table(), kept);
     const setPeriod = async (from, to) => {
       await expectRun(page);
@@ -360,7 +380,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
     assert.deepEqual(await table(), { ...kept, page: "1", rows: 1 });
     // The same log chosen again starts the table anew.
     assert.equal((await choose(page, log)).state, "done");
-    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,", page: "1", rows: 42 });
+    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,,,", page: "1", rows: 42 });
     clean();
     await page.close();
   });

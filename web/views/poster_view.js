@@ -15,7 +15,7 @@ import { monthLabel } from "./period.js";
 import { idInName } from "../page/names.js";
 import { monthsPassBegun, monthsPassChanged, monthsPassDropped, monthsPassEnded, monthsPassFailed, monthsPassStopped,
   state } from "../page/state.js";
-import { formatDate, formatNumber, idText, t } from "../page/strings.js";
+import { formatDate, formatNumber, groupDigits, idText, t } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -84,6 +84,8 @@ function drawPoster() {
     ["poster.share", `${poster.shareText}%`],
     ["poster.first", formatDate(poster.first, model.weekdayNames)],
     ["poster.per-day", poster.perDayText],
+    ["poster.bytes", formatNumber(poster.bodyBytes)],
+    ["poster.average", groupDigits(poster.bodyAverageText)],
   ];
   showFigures($("poster-figures"), figures);
   const cells = posterCells(model, poster.index);

@@ -3,7 +3,7 @@
 // page; the poster shown below is marked in it, and the whole table is a CSV
 // to download.
 import { postersCsv } from "../page/csv.js";
-import { formatDate, formatNumber, language, t, textIn } from "../page/strings.js";
+import { formatDate, formatNumber, groupDigits, language, t, textIn } from "../page/strings.js";
 
 const $ = (id) => document.getElementById(id);
 const kRowsPerPage = [25, 100, 500];
@@ -21,6 +21,10 @@ const kColumns = [
   { key: "first", sort: (p) => p.firstDay, cell: (p, names) => formatDate(p.first, names) },
   { key: "days", sort: (p) => p.days, cell: (p) => formatNumber(p.days), numeric: true, down: true },
   { key: "perDay", sort: (p) => p.perDay, cell: (p) => p.perDayText, numeric: true, down: true },
+  // The bytes of their messages' bodies, in all and on average.
+  { key: "bytes", sort: (p) => p.bodyBytes, cell: (p) => formatNumber(p.bodyBytes), numeric: true, down: true },
+  { key: "average", sort: (p) => p.bodyAverage, cell: (p) => groupDigits(p.bodyAverageText), numeric: true,
+    down: true },
 ];
 
 let model = null;
