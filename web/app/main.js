@@ -225,6 +225,7 @@ function showResults(files, { keep, nothing }) {
   pictures = {
     base: () => baseName(files),
     period: () => periodText(state.model),
+    title: () => pictureTitle(files),
   };
   setPictureTitle(() => pictureTitle(files));
   clearReadouts();

@@ -2,7 +2,7 @@
 // handler and no address to load, that parses without one error, that reads
 // at 390 and 1280 px and prints on A4, whose figures are the page's, whose
 // ranking table is the tool's report row for row and whose report is the
-// tool's; for the board and a period.
+// tool's; for the board, a period and one poster.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -63,7 +63,8 @@ async function reportRows(page, report) {
   const rule = lines.findIndex((line) => /^-{77}$/.test(line.toString("latin1")));
   const rowLines = lines.slice(rule + 1, lines.indexOf(lines.slice(rule + 1).find((line) => line.length === 0)));
   const kFields = [[0, 4], [6, 14], [14, 31], [31, 35], [37, 41], [42, 46], [47, 50], [52, 60], [64, 69], [70, 77]];
-  const decoded = await decodeIn(page, rowLines.flatMap((line) => kFields.map(([from, to]) => line.subarray(from, to))));
+  const decoded = await decodeIn(page,
+    rowLines.flatMap((line) => kFields.map(([from, to]) => line.subarray(from, to))));
   return rowLines.map((_, i) => {
     const [place, id, hn, posts, fresh, replies, share, first, days, perDay] =
       decoded.slice(i * kFields.length, (i + 1) * kFields.length).map((field) => field.trim());
@@ -296,7 +297,7 @@ const kHeadings = {
 };
 
 for (const language of kLanguages) {
-  test(`${browserKind}, ${language}: the board's page and a period's, as saved, against the report`,
+  test(`${browserKind}, ${language}: the board's page, a period's and a poster's, as saved, against the report`,
     async () => {
       const log = boardLog();
       const blocks = blocksOf(log);
@@ -373,6 +374,24 @@ for (const language of kLanguages) {
       assert.ok(inPeriod.sections.includes(ja ? "日別の書き込み数" : "Messages by day"), inPeriod.sections.join());
       await openSaved(period.file, period.text, language);
 
+      // One poster of the period: the one whose name is markup.
+      const place = periodRows.find((r) => r.hn === "<b>&\"x'</b>").place;
+      await typeInto(page, "#poster-filter", "<b>", null);
+      await page.waitForFunction(() => document.querySelectorAll("#posters tbody tr").length === 1);
+      await page.click("#posters tbody button.poster");
+      await page.waitForFunction(() => document.getElementById("poster-view").dataset.state === "done");
+      await chartDrawn(page, "poster-months");
+      const poster = await save(page, "publish-poster", saveIn);
+      assert.equal(poster.file, "board-2001-03-2001-04-id03-report.html");
+      const one = await readSaved(page, poster.text);
+      assertSound(one, language, "poster");
+      assert.equal(one.heading, "id03 <b>&\"x'</b>");
+      assert.deepEqual(one.figures, await pageFigures(page, "poster-figures"));
+      assert.deepEqual(one.tables, [{ headings: kHeadings[language],
+        rows: [shownRow(periodRows[place - 1], language)] }]);
+      assert.equal(one.pictures.length, 2);
+      assert.equal(one.report, null);
+      await openSaved(poster.file, poster.text, language);
       clean();
       await page.close();
     });

@@ -1,5 +1,5 @@
-// The statistics as one web page to publish: the board's or a period's
-// figures, pictures and ranking in one HTML file an operator can put
+// The statistics as one web page to publish: the board's, a period's or one
+// poster's figures, pictures and ranking in one HTML file an operator can put
 // on the board's home page or send to members. The file holds no script, no
 // handler and no address of anything to load; it is written as markup that
 // reads alike as HTML and as XML, so that no browser has to repair it, and it
@@ -127,10 +127,19 @@ function reportSection(shown) {
     element("pre", { lang: "ja" }, element("code", {}, reportText(shown.model.report)))));
 }
 
+function posterRowSection(shown) {
+  const label = t("publish.poster-row");
+  return section(label, rankingTable([shown.poster], shown.model.weekdayNames, label));
+}
+
 // The board's page, or a period's, in order. (A section of the board's, as
 // the topics would be, is one more entry here.)
 const kBoardSections = [glanceSection, () => chartSection("heatmap"), rankingSection, () => chartSection("months"),
   () => chartSection("days"), () => chartSection("board-posters"), reportSection];
+
+// One poster's page.
+const kPosterSections = [(shown) => section(t("publish.poster-figures"), figuresList(shown.figures)),
+  posterRowSection, () => chartSection("poster-heatmap"), () => chartSection("poster-months")];
 
 // ---- The page as a whole ----
 
@@ -194,6 +203,14 @@ function wholePage({ title, heading, period, sections }) {
 export function boardPage(shown) {
   return wholePage({ title: t("publish.title", { title: shown.title }), heading: shown.title, period: shown.period,
     sections: kBoardSections.map((make) => make(shown)) });
+}
+
+/// The page of one poster: `shown` is { title (the pictures'), name (the
+/// poster's as the page shows it), period, figures, model, poster }.
+export function posterPage(shown) {
+  return wholePage({ title: t("publish.poster-title", { name: shown.name, title: shown.title }), heading: shown.name,
+    period: t("publish.poster-period", { title: shown.title, period: shown.period }),
+    sections: kPosterSections.map((make) => make(shown)) });
 }
 
 /// Wires `button` to save the page `page()` gives as the file `name()`.
