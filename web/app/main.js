@@ -27,6 +27,7 @@ import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle }
 import { showRead, showReport } from "../views/report.js";
 import { applyTexts, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
   language, preferredLanguage, setLanguage, t } from "../page/strings.js";
+import { boardPage, publishButton } from "../views/publish.js";
 import { drawSummary } from "../views/summary.js";
 import { pictureButtons } from "../views/svg.js";
 
@@ -225,6 +226,7 @@ function showResults(files, { keep, nothing }) {
   pictures = {
     base: () => baseName(files),
     period: () => periodText(state.model),
+    title: () => pictureTitle(files),
   };
   setPictureTitle(() => pictureTitle(files));
   clearReadouts();
@@ -250,6 +252,11 @@ function showResults(files, { keep, nothing }) {
       $("summary-readout").textContent = t("picture.failed", { reason });
     });
   $("summary-readout").textContent = "";
+  // The page to publish, of the run shown as it is shown when it is saved.
+  publishButton($("publish-board"), () => boardPage({ title: pictureTitle(files), period: periodText(state.model),
+    figures: glanceFigures().map(([key, value]) => [t(key), value]),
+    before: $("glance-before").hidden ? null : $("glance-before").textContent, model: state.model }),
+  () => `${pictures.base()}-report.html`);
   $("posters-section").hidden = state.model.posters.length === 0;
   showPosters(state.model, choosePoster, { keep, name: () => `${baseName(files)}-posters.csv` });
   showReport(baseName(files));

@@ -70,6 +70,15 @@ export function showChart(name, spec) {
     spec.file, (reason) => { readout.textContent = t("picture.failed", { reason }); });
 }
 
+/// The chart in place `name` as its picture is saved ({ svg, title, period }),
+/// or null where the place has no chart.
+export function chartPicture(name) {
+  const spec = shown.get(name);
+  if (!spec) return null;
+  const [title, period] = [spec.title(), spec.period()];
+  return { svg: spec.draw(kPictureWidth, { title: pictureTitle(), chart: title, period }).svg, title, period };
+}
+
 export function hideChart(name) {
   shown.delete(name);
   pending.delete(name);

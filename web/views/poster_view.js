@@ -13,6 +13,7 @@ import { posterCells } from "../page/model.js";
 import { drawMonths } from "./months.js";
 import { monthLabel } from "./period.js";
 import { idInName } from "../page/names.js";
+import { posterPage, publishButton } from "./publish.js";
 import { monthsPassBegun, monthsPassChanged, monthsPassDropped, monthsPassEnded, monthsPassFailed, monthsPassStopped,
   state } from "../page/state.js";
 import { formatDate, formatNumber, groupDigits, idText, t } from "../page/strings.js";
@@ -88,6 +89,10 @@ function drawPoster() {
     ["poster.average", groupDigits(poster.bodyAverageText)],
   ];
   showFigures($("poster-figures"), figures);
+  publishButton($("publish-poster"), () => posterPage({ title: pictures.title(),
+    name: `${idText(poster.id)}${poster.hn}`, period: pictures.period(),
+    figures: figures.map(([key, value]) => [t(key), value]), model, poster }),
+  () => `${pictures.base()}-${idInName(poster.id)}-report.html`);
   const cells = posterCells(model, poster.index);
   const { weekdays, hours } = model;
   const weekdayTotals = Array.from({ length: weekdays }, (_, w) =>

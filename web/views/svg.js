@@ -177,7 +177,9 @@ export function focusable(svg, items, readout, { stepDown = 1, choose } = {}) {
 
 // ---- Pictures to download ----
 
-function save(button, blob, name) {
+/// Saves `blob` as the file `name` (made a file's name), as a click on
+/// `button` asked.
+export function save(button, blob, name) {
   if (button.dataset.href) URL.revokeObjectURL(button.dataset.href);
   const url = URL.createObjectURL(blob);
   const file = fileName(name);
