@@ -176,7 +176,12 @@ async function readSaved(page, text) {
       }
     }
     const style = [...html.querySelectorAll("style")].map((s) => s.textContent).join("");
-    if (/url\(|@import|display:\s*none|visibility:\s*hidden/i.test(style)) loads.push("the style loads or hides");
+    if (/url\(|@import/i.test(style)) loads.push("the style loads");
+    // Of all there is, the style hides only a picture's other drawing.
+    for (const [, selector, rule] of style.matchAll(/([^{}]*)\{([^{}]*)\}/g)) {
+      if (/display:\s*none|visibility|opacity|clip|font-size:\s*0(?![.\d])/i.test(rule) &&
+        !["svg.narrow", "svg.wide"].includes(selector.trim())) loads.push(`the style hides ${selector.trim()}`);
+    }
     // An address anywhere but a namespace's name.
     const addresses = text.replace(/xmlns(:\w+)?="[^"]*"/g, "").match(/[a-z][\w+.-]*:\/\/\S{0,40}/gi) ?? [];
     loads.push(...addresses);
@@ -196,8 +201,13 @@ async function readSaved(page, text) {
       period: textOf(html.querySelector("header p")),
       sections: [...html.querySelectorAll("main > section > h2")].map((h) => h.textContent),
       pictures: [...html.querySelectorAll("svg")].map((svg) => ({ title: textOf(svg.querySelector(":scope > title")),
-        role: svg.getAttribute("role"), viewBox: svg.getAttribute("viewBox"),
+        role: svg.getAttribute("role"), viewBox: svg.getAttribute("viewBox"), kind: svg.getAttribute("class"),
+        header: [...svg.querySelectorAll("text[class^=picture-]")].map((text) => text.textContent),
+        texts: [...svg.querySelectorAll("text:not([class^=picture-])")].map((text) => text.textContent).sort(),
+        shapes: svg.querySelectorAll("rect, path, line, circle, polygon, polyline").length,
         focusable: svg.querySelectorAll("[tabindex], [aria-label], .focusable").length })),
+      drawings: [...html.querySelectorAll("figure")].map((figure) =>
+        [...figure.children].map((e) => `${e.localName}.${e.getAttribute("class")}`)),
       figures: figures(html.querySelector("main dl")),
       before: textOf(html.querySelector("main > section:first-child > p")),
       tables: [...html.querySelectorAll("table")].map((table) => ({
@@ -234,9 +244,33 @@ function pdfPages(bytes) {
   return { pdf: bytes.subarray(0, 5).toString("latin1") === "%PDF-", pages };
 }
 
+// Of each figure of the saved page in `page`, the drawings shown (their
+// classes) and the smallest of their texts as drawn on the screen, in CSS px:
+// its size in the drawing times the drawing's scale, and the height of its
+// box. And whatever else is hidden.
+function drawingsShown(page) {
+  return page.evaluate(() => {
+    const shown = (e) => getComputedStyle(e).display !== "none";
+    const figures = [...document.querySelectorAll("figure")].map((figure) => {
+      const drawings = [...figure.querySelectorAll("svg")].filter(shown);
+      const smallest = Math.min(...drawings.flatMap((svg) => {
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        return [...svg.querySelectorAll("text")].filter((text) => text.textContent.trim())
+          .flatMap((text) => [parseFloat(getComputedStyle(text).fontSize) * scale, text.getBoundingClientRect().height]);
+      }));
+      return { shown: drawings.map((svg) => svg.getAttribute("class")), smallest };
+    });
+    const hidden = [...document.body.querySelectorAll("*")].filter((e) => !shown(e))
+      .filter((e) => !(e.localName === "svg" && e.parentElement.localName === "figure"));
+    return { figures, hidden: hidden.map((e) => e.localName) };
+  });
+}
+
 // The saved page opened from its file, as a reader opens it, at 390 and 1280
-// px: not one request beyond the file, nothing wider than the window, axe-core
-// clean; printed on A4 by Chromium (`pdf`), a PDF of its pages.
+// px: not one request beyond the file, nothing wider than the window, of each
+// picture the drawing for the window's width alone and its text at least
+// 11 px, axe-core clean; printed on A4 by Chromium (`pdf`), a PDF of its
+// pages, of the wide drawings.
 async function openSaved(name, text, language, { pdf = false } = {}) {
   const path = scratchFile(name, text);
   const url = pathToFileURL(path).href;
@@ -258,8 +292,21 @@ async function openSaved(name, text, language, { pdf = false } = {}) {
       svgs: [...document.querySelectorAll("svg")].map((svg) => svg.getBoundingClientRect().right) }));
     assert.ok(sizes.page <= sizes.window, `${name} at ${width} px: ${sizes.page} px wide`);
     assert.ok(sizes.svgs.every((right) => right <= sizes.window), `${name} at ${width} px: a picture is cut`);
+    const drawings = await drawingsShown(page);
+    assert.deepEqual(drawings.hidden, [], `${name} at ${width} px`);
+    for (const { shown, smallest } of drawings.figures) {
+      assert.deepEqual(shown, [width < 800 ? "narrow" : "wide"], `${name} at ${width} px`);
+      assert.ok(smallest >= 11, `${name} at ${width} px: text of ${smallest} px in the ${shown[0]} drawing`);
+    }
     assert.deepEqual(await accessibility(page), [], `${name} at ${width} px`);
     assert.deepEqual(requests, [], name);
+    if (browserKind === "chromium") {
+      await page.emulateMediaType("print");
+      const printed = await drawingsShown(page);
+      assert.deepEqual(printed.figures.map((figure) => figure.shown), printed.figures.map(() => ["wide"]),
+        `${name} printed at ${width} px`);
+      await page.emulateMediaType(null);
+    }
     if (pdf && width === 1280) {
       const printed = pdfPages(Buffer.from(await page.pdf({ format: "A4" })));
       assert.ok(printed.pdf && printed.pages.length >= 1, `${name}: no page`);
@@ -284,6 +331,26 @@ function assertSound(saved, language, what) {
   for (const picture of saved.pictures) {
     assert.ok(picture.title && picture.role === "img" && picture.viewBox && picture.focusable === 0,
       `${what}: ${JSON.stringify(picture)}`);
+  }
+  // Each picture is drawn twice, wide and narrow, the two of the same shapes
+  // and texts, but that the narrow one may cut its header's lines and label
+  // fewer of its axis's ticks: of the figures, whichever is hidden holds none
+  // the other does not show.
+  assert.deepEqual(saved.drawings, saved.drawings.map(() => ["svg.wide", "svg.narrow"]), what);
+  for (let i = 0; i < saved.pictures.length; i += 2) {
+    const [wide, narrow] = saved.pictures.slice(i, i + 2);
+    assert.equal(narrow.title, wide.title, what);
+    assert.equal(narrow.shapes, wide.shapes, `${what}: ${wide.title}`);
+    assert.equal(narrow.header.length, wide.header.length, `${what}: ${wide.title}`);
+    narrow.header.forEach((line, at) => assert.ok(line === wide.header[at] ||
+      (line.endsWith("…") && wide.header[at].startsWith(line.slice(0, -1))), `${what}: ${line}`));
+    const left = [...wide.texts];
+    for (const text of narrow.texts) {
+      assert.ok(left.includes(text), `${what}: ${wide.title}: "${text}" drawn narrow alone`);
+      left.splice(left.indexOf(text), 1);
+    }
+    assert.ok(left.every((text) => /^\d+$|^\d{4}(-\d\d|年\d+月)$/.test(text)),
+      `${what}: ${wide.title}: ${left} drawn wide alone`);
   }
 }
 
@@ -330,7 +397,7 @@ for (const language of kLanguages) {
         ? ["概要", "曜日別・時間別の書き込み数", saved.sections[2], "月別の書き込み数", "月別の投稿者数", "集計結果"]
         : ["At a glance", "Messages by weekday and hour", saved.sections[2], "Messages by month",
           "Posters by month", "Report"]);
-      assert.equal(saved.pictures.length, 4);
+      assert.equal(saved.drawings.length, 4);
       // The check finds each of the faults it is there for, in the page saved.
       const faults = [
         ["an end tag implied", (text) => text.replace("</h1>", "")],
@@ -389,7 +456,7 @@ for (const language of kLanguages) {
       assert.deepEqual(one.figures, await pageFigures(page, "poster-figures"));
       assert.deepEqual(one.tables, [{ headings: kHeadings[language],
         rows: [shownRow(periodRows[place - 1], language)] }]);
-      assert.equal(one.pictures.length, 2);
+      assert.equal(one.drawings.length, 2);
       assert.equal(one.report, null);
       await openSaved(poster.file, poster.text, language);
       clean();

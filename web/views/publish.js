@@ -5,9 +5,10 @@
 // reads alike as HTML and as XML, so that no browser has to repair it, and it
 // holds nothing of the log but what it shows: the charts are the pictures the
 // page saves, without the live page's focus and readouts, and with no data
-// attributes.
-import { chartPicture } from "./charts.js";
-import { save, xmlText } from "./svg.js";
+// attributes, each drawn for a narrow window and for a wide one with the same
+// figures, the window's width choosing which is shown.
+import { chartPicture, kPictureWidth } from "./charts.js";
+import { kPictureMargin, save, xmlText } from "./svg.js";
 import { formatDate, formatNumber, idText, language, t } from "../page/strings.js";
 
 const kXhtml = "http://www.w3.org/1999/xhtml";
@@ -44,8 +45,9 @@ function element(name, attributes, inner) {
 }
 
 // A picture as a plain one: its data attributes taken out (they number bars
-// and cells for the live page), its title and what it shows said first.
-function pictureMarkup(picture) {
+// and cells for the live page), its title and what it shows said first, of
+// the class `kind` (which drawing it is, see kStyle).
+function pictureMarkup(picture, kind) {
   const svg = picture.svg;
   for (const node of [svg, ...svg.querySelectorAll("*")]) {
     for (const name of node.getAttributeNames()) if (name.startsWith("data-")) node.removeAttribute(name);
@@ -57,6 +59,7 @@ function pictureMarkup(picture) {
   desc.textContent = xmlText(picture.period);
   svg.prepend(title, desc);
   svg.setAttribute("role", "img");
+  svg.setAttribute("class", kind);
   return new XMLSerializer().serializeToString(svg).replace(kC1, byValue);
 }
 
@@ -65,10 +68,29 @@ function section(heading, inner) {
   return `${element("section", {}, `${element("h2", {}, escapeText(heading))}\n${inner}`)}\n`;
 }
 
+// The body's padding on either side of the saved page's column (kStyle).
+const kPagePadding = 16;
+// A picture for a window of 390 px is drawn 360 px wide, its margins and all,
+// so that in the column of 390 - 2 * 16 = 358 px its text keeps nearly its
+// size; the wide one is shown where the column holds it at its own size.
+const kNarrowWidth = 360 - 2 * kPictureMargin;
+const kNarrowBelow = kPictureWidth + 2 * kPictureMargin + 2 * kPagePadding;
+
+// The place `name`'s chart as { title, markup }: a figure of its two
+// drawings, the wide one and the narrow one, with the same figures, of which
+// one is shown; or null where the place has no chart.
+function chartFigure(name) {
+  const wide = chartPicture(name);
+  if (!wide) return null;
+  const narrow = chartPicture(name, kNarrowWidth);
+  return { title: wide.title,
+    markup: element("figure", {}, pictureMarkup(wide, "wide") + pictureMarkup(narrow, "narrow")) };
+}
+
 // The place `name`'s chart, as the page shows it, in a section of its own.
 function chartSection(name) {
-  const picture = chartPicture(name);
-  return picture ? section(picture.title, element("figure", {}, pictureMarkup(picture))) : "";
+  const figure = chartFigure(name);
+  return figure ? section(figure.title, figure.markup) : "";
 }
 
 function figuresList(figures) {
@@ -115,9 +137,9 @@ function glanceSection(shown) {
 function rankingSection(shown) {
   const ranked = shown.model.ranked;
   if (ranked.length === 0) return "";
-  const picture = chartPicture("ranking");
+  const figure = chartFigure("ranking");
   const label = t("publish.ranking-table", { count: ranked.length });
-  return section(picture.title, `${element("figure", {}, pictureMarkup(picture))}\n` +
+  return section(figure.title, `${figure.markup}\n` +
     `${element("h3", {}, escapeText(label))}\n${rankingTable(ranked, shown.model.weekdayNames, label)}`);
 }
 
@@ -144,14 +166,16 @@ const kPosterSections = [(shown) => section(t("publish.poster-figures"), figures
 // ---- The page as a whole ----
 
 // How the saved page is laid out: one column that holds at 320 px, pictures
-// that shrink to it, wide tables and the report scrolling in their own boxes;
-// and on A4, no picture or row cut across pages, the table's headings on
-// every page. (No character here that XML would read as markup.)
+// that shrink to it, each picture's narrow drawing on a screen narrower than
+// its wide one and the wide one elsewhere and in print, wide tables and the
+// report scrolling in their own boxes; and on A4, no picture or row cut across
+// pages, the table's headings on every page. (No character here that XML
+// would read as markup.)
 const kStyle = `
 :root { color: #1d1d1f; background: #fff; }
 * { box-sizing: border-box; }
 body { font: 15px/1.5 system-ui, "Noto Sans CJK JP", "IPAPGothic", "Hiragino Sans", "Meiryo", sans-serif;
-  margin: 0 auto; max-width: 62rem; padding: 0.75rem 1rem 2rem; overflow-wrap: anywhere; }
+  margin: 0 auto; max-width: 62rem; padding: 0.75rem ${kPagePadding}px 2rem; overflow-wrap: anywhere; }
 h1 { font-size: 1.4rem; margin: 0.4rem 0 0.2rem; }
 h2 { font-size: 1.15rem; margin: 1.6rem 0 0.5rem; border-bottom: 1px solid #d0d3d8; }
 h3 { font-size: 1rem; margin: 1rem 0 0.3rem; }
@@ -162,6 +186,11 @@ dt { color: #4a4f55; font-size: 0.85rem; }
 dd { margin: 0; font-size: 1.3rem; font-weight: 600; font-variant-numeric: tabular-nums; overflow-wrap: normal; }
 figure { margin: 0; }
 svg { display: block; max-width: 100%; height: auto; }
+svg.narrow { display: none; }
+@media screen and (max-width: ${kNarrowBelow - 1}px) {
+  svg.wide { display: none; }
+  svg.narrow { display: block; }
+}
 .scroll { overflow-x: auto; max-width: 100%; }
 .scroll:focus-visible { outline: 2px solid #0b57d0; }
 table { border-collapse: collapse; font-size: 0.9rem; }
