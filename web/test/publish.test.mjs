@@ -320,6 +320,15 @@ async function openSaved(name, text, language, { pdf = false } = {}) {
   }
 }
 
+// Whether texts `a` and `b` of a picture are one text, either cut with an
+// ellipsis where the other is not or is cut less.
+function alike(a, b) {
+  if (a === b) return true;
+  const [cut, whole] = a.length < b.length ? [a, b] : [b, a];
+  const at = cut.lastIndexOf("…");
+  return at >= 0 && whole.startsWith(cut.slice(0, at)) && whole.endsWith(cut.slice(at + 1));
+}
+
 // What every saved page must be, whatever it shows.
 function assertSound(saved, language, what) {
   assert.deepEqual(saved.problems, [], `${what}: parse`);
@@ -333,21 +342,21 @@ function assertSound(saved, language, what) {
       `${what}: ${JSON.stringify(picture)}`);
   }
   // Each picture is drawn twice, wide and narrow, the two of the same shapes
-  // and texts, but that the narrow one may cut its header's lines and label
-  // fewer of its axis's ticks: of the figures, whichever is hidden holds none
-  // the other does not show.
+  // and texts, but that either may cut a text where the other cuts it less or
+  // not at all, and the narrow one may label fewer of its axis's ticks: of the
+  // figures, whichever is hidden holds none the other does not show.
   assert.deepEqual(saved.drawings, saved.drawings.map(() => ["svg.wide", "svg.narrow"]), what);
   for (let i = 0; i < saved.pictures.length; i += 2) {
     const [wide, narrow] = saved.pictures.slice(i, i + 2);
     assert.equal(narrow.title, wide.title, what);
     assert.equal(narrow.shapes, wide.shapes, `${what}: ${wide.title}`);
     assert.equal(narrow.header.length, wide.header.length, `${what}: ${wide.title}`);
-    narrow.header.forEach((line, at) => assert.ok(line === wide.header[at] ||
-      (line.endsWith("…") && wide.header[at].startsWith(line.slice(0, -1))), `${what}: ${line}`));
+    narrow.header.forEach((line, at) => assert.ok(alike(line, wide.header[at]), `${what}: ${line}`));
     const left = [...wide.texts];
     for (const text of narrow.texts) {
-      assert.ok(left.includes(text), `${what}: ${wide.title}: "${text}" drawn narrow alone`);
-      left.splice(left.indexOf(text), 1);
+      const at = left.findIndex((other) => alike(text, other));
+      assert.ok(at >= 0, `${what}: ${wide.title}: "${text}" drawn narrow alone`);
+      left.splice(at, 1);
     }
     assert.ok(left.every((text) => /^\d+$|^\d{4}(-\d\d|年\d+月)$/.test(text)),
       `${what}: ${wide.title}: ${left} drawn wide alone`);
