@@ -31,6 +31,10 @@ bool PageScan::take_messages() {
     const int poster_number = take_message(run_, header);
     add_to_picture(picture_, {day.stamp, day.day_number, header.hour, poster_number,
                               header.message_number, message->end_offset, first_message});
+    if (topics != nullptr) {
+      add_to_topics(*topics, {message->subject(), message->subject_has_lf, poster_number,
+                              day.stamp, day.day_number});
+    }
   }
   return true;
 }
