@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { blocksOf, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, madeLog, openPage,
-  postersOf, scratchFile, shownDate } from "./helpers.mjs";
+  openersOf, postersOf, scratchFile, shownDate, topicsOf } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 const number = (n) => n.toLocaleString("en-US");
@@ -64,8 +64,10 @@ function csvRecords(text) {
 }
 
 const kHeadings = {
-  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day"],
-  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均"],
+  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day", "Topics opened",
+    "Replies drawn"],
+  ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均", "始めた話題",
+    "話題への返信"],
 };
 
 // Of all the posters, or of those the filter matches.
@@ -93,6 +95,8 @@ for (const language of kLanguages) {
         "--start", "1999-03-20", "--per-day", "8", "--seed", "11");
       const blocks = blocksOf(log);
       const plain = postersOf(blocks);
+      const openers = openersOf(topicsOf(blocks).topics);
+      const opened = (id) => openers.get(Buffer.from(id, "latin1").toString("latin1")) ?? { opened: 0, drawn: 0 };
       const { page, clean } = await openPage({ language });
       assert.equal((await choose(page, log)).state, "done");
       const report = reportRows(await downloaded(page, "#download-sjis"));
@@ -105,7 +109,8 @@ for (const language of kLanguages) {
           poster.replies], row.id);
         return [number(row.place), row.id, poster.hn.trim(), number(poster.posts),
           number(poster.posts - poster.replies), number(poster.replies), row.share,
-          shownDate(poster.first, language), number(row.days), row.perDay];
+          shownDate(poster.first, language), number(row.days), row.perDay, number(opened(row.id).opened),
+          number(opened(row.id).drawn)];
       });
       // Page after page from the keyboard, 25 rows each: where Next has no
       // page after, the focus stays on Previous.
@@ -154,9 +159,9 @@ for (const language of kLanguages) {
       // The CSV: every poster, whatever the table shows, plain numbers and
       // dates a spreadsheet reads.
       const iso = ({ year, month, day }) => `${year}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
-      const csvRow = (row, poster) => [String(row.place), row.id, poster.hn.trim(), String(poster.posts),
+      const csvRow = (row, poster, counts = openers) => [String(row.place), row.id, poster.hn.trim(), String(poster.posts),
         String(poster.posts - poster.replies), String(poster.replies), row.share, iso(poster.first), String(row.days),
-        row.perDay];
+        row.perDay, String(counts.get(row.id)?.opened ?? 0), String(counts.get(row.id)?.drawn ?? 0)];
       assert.deepEqual(await csvOf(page), [kHeadings[language], ...report.map((row) => csvRow(row, plain.get(row.id)))]);
       assert.equal(await page.$eval("#posters-csv", (a) => a.download), `table-${language}-posters.csv`);
       // In a period, the CSV is that period's posters, counted in it alone.
@@ -167,11 +172,13 @@ for (const language of kLanguages) {
         document.getElementById("to").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
       });
       assert.equal((await endOfRun(page)).state, "done");
-      const inMay = postersOf(blocks.filter((b) => b.year === 1999 && b.month === 5));
+      const mayBlocks = blocks.filter((b) => b.year === 1999 && b.month === 5);
+      const inMay = postersOf(mayBlocks);
+      const mayOpeners = openersOf(topicsOf(mayBlocks).topics);
       const mayReport = reportRows(await downloaded(page, "#download-sjis"));
       assert.ok(inMay.size > 0 && inMay.size < plain.size, `${inMay.size} posters in May`);
       assert.deepEqual(await csvOf(page), [kHeadings[language], ...mayReport.map((row) =>
-        csvRow(row, inMay.get(row.id)))]);
+        csvRow(row, inMay.get(row.id), mayOpeners))]);
       clean();
       await page.close();
     });
@@ -336,7 +343,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
       page: document.getElementById("posters-page").value,
       rows: Number(document.getElementById("posters").dataset.rows),
     }));
-    const kept = { filter: "o", sorted: ",,,descending,,,,,,", page: "2", rows: 42 };
+    const kept = { filter: "o", sorted: ",,,descending,,,,,,,,", page: "2", rows: 42 };
     assert.deepEqual(await table(), kept);
     const setPeriod = async (from, to) => {
       await expectRun(page);
@@ -360,7 +367,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
     assert.deepEqual(await table(), { ...kept, page: "1", rows: 1 });
     // The same log chosen again starts the table anew.
     assert.equal((await choose(page, log)).state, "done");
-    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,", page: "1", rows: 42 });
+    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,,,", page: "1", rows: 42 });
     clean();
     await page.close();
   });

@@ -227,7 +227,9 @@ test(`${browserKind}: one poster's figures, heatmap, months and pictures are the
   }));
   assert.deepEqual(view, {
     name: "a/b:c Hanako",
-    figures: { messages: "3", new: "1", replies: "2", share: "67%", first: "1998-05-11 (Mon)", "per-day": "0.013" },
+    // Hanako opened x, which drew one reply; y is Taro's.
+    figures: { messages: "3", new: "1", replies: "2", share: "67%", first: "1998-05-11 (Mon)", "per-day": "0.013",
+      opened: "1", drawn: "1" },
     cells: ["1/9: 1", "2/10: 1", "5/23: 1"],
     margins: ["1/-: 1", "2/-: 1", "5/-: 1", "-/9: 1", "-/10: 1", "-/23: 1"],
     months: [`${(1998 - 1951) * 12 + 4}: 2`],

@@ -84,6 +84,8 @@ function drawPoster() {
     ["poster.share", `${poster.shareText}%`],
     ["poster.first", formatDate(poster.first, model.weekdayNames)],
     ["poster.per-day", poster.perDayText],
+    ["poster.opened", formatNumber(poster.opened)],
+    ["poster.drawn", formatNumber(poster.drawn)],
   ];
   showFigures($("poster-figures"), figures);
   const cells = posterCells(model, poster.index);

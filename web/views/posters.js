@@ -21,6 +21,9 @@ const kColumns = [
   { key: "first", sort: (p) => p.firstDay, cell: (p, names) => formatDate(p.first, names) },
   { key: "days", sort: (p) => p.days, cell: (p) => formatNumber(p.days), numeric: true, down: true },
   { key: "perDay", sort: (p) => p.perDay, cell: (p) => p.perDayText, numeric: true, down: true },
+  // The topics the poster opened and the replies those drew.
+  { key: "opened", sort: (p) => p.opened, cell: (p) => formatNumber(p.opened), numeric: true, down: true },
+  { key: "drawn", sort: (p) => p.drawn, cell: (p) => formatNumber(p.drawn), numeric: true, down: true },
 ];
 
 let model = null;
