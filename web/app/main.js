@@ -24,6 +24,8 @@ import { chosenPeriod, monthKey, monthLabel, monthsText, resetPeriod, setPeriod,
 import { hidePoster, redrawPoster, showFigures, showPoster, watchPosterView } from "../views/poster_view.js";
 import { markPoster, redrawPosters, showPosters, watchPosterTable } from "../views/posters.js";
 import { drawRanking, kRankingSize, kRankingSizes, rankingHeight, rankingTitle } from "../views/ranking.js";
+import { drawTopics, redrawTopicTable, showTopicTable, topicsHeight, topicsTitle,
+  watchTopicTable } from "../views/topics.js";
 import { showRead, showReport } from "../views/report.js";
 import { applyTexts, formatDate, formatNumber, fragment, groupDigits, otherLanguage,
   language, preferredLanguage, setLanguage, t } from "../page/strings.js";
@@ -247,6 +249,8 @@ function showResults(files, { keep, nothing }) {
   showDays(monthsShown);
   showBoardPosters(monthsShown);
   showLengths(state.model, pictures);
+  showTopics();
+  showTopicTable(state.model, { keep, name: () => `${baseName(files)}-topics.csv` });
   pictureButtons($("summary-svg"), $("summary-picture"), () => summaryPicture(files),
     () => `${pictures.base()}-summary`, (reason) => {
       $("summary-readout").textContent = t("picture.failed", { reason });
@@ -341,6 +345,34 @@ function showRankingSizes() {
     String(size))));
   list.value = String(state.rankingSize);
   $("ranking-title").textContent = rankingTitle(state.rankingSize, state.model?.ranked.length);
+  showTopicsSizes();
+}
+
+// ---- The topics ----
+
+// The topics with the most replies, as many as the ranking shows: one choice
+// of size for both, made at either chart.
+function showTopics() {
+  const ranked = state.model.rankedTopics.slice(0, state.rankingSize);
+  $("topics-section").hidden = ranked.length === 0;
+  $("topic-table-section").hidden = state.model.topics.length === 0;
+  $("topics-title").textContent = topicsTitle(state.rankingSize, state.model.topics.length);
+  showChart("topics", {
+    draw: (width, header) => drawTopics(ranked, width, header, state.model.weekdayNames),
+    title: () => topicsTitle(state.rankingSize, state.model.topics.length),
+    period: pictures.period,
+    file: () => `${pictures.base()}-topics`,
+    lazy: true,
+    height: (width) => topicsHeight(ranked, width),
+  });
+}
+
+function showTopicsSizes() {
+  const list = $("topics-size");
+  list.replaceChildren(...kRankingSizes.map((size) => new Option(t("topics.size.option", { count: size }),
+    String(size))));
+  list.value = String(state.rankingSize);
+  $("topics-title").textContent = topicsTitle(state.rankingSize, state.model?.topics.length);
 }
 
 // The state.whole log's months, to choose a period on; a log of a few months has its
@@ -449,6 +481,7 @@ function render() {
     redrawPosters();
     redrawPoster();
     redrawLengths();
+    redrawTopicTable();
     showRead([...state.files]);
   }
 }
@@ -496,8 +529,19 @@ watchPeriod((next) => {
 });
 $("ranking-size").addEventListener("change", () => {
   rankingSized(Number($("ranking-size").value));
+  showTopicsSizes();
   if (!state.model) return;
   showRanking();
+  showTopics();
+  drawCharts();
+});
+watchTopicTable();
+$("topics-size").addEventListener("change", () => {
+  rankingSized(Number($("topics-size").value));
+  showRankingSizes();
+  if (!state.model) return;
+  showRanking();
+  showTopics();
   drawCharts();
 });
 $("report-whole").addEventListener("click", () => {

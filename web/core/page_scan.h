@@ -10,6 +10,7 @@
 #include "scan/run_driver.h"
 #include "web/core/board_picture.h"
 #include "web/core/message_lengths.h"
+#include "web/core/topics.h"
 
 namespace bdtally {
 
@@ -56,6 +57,9 @@ class PageScan {
   /// puts its optimised code in place only when a function is entered anew, so
   /// the loop over the messages is entered again and again.
   bool take_messages();
+
+  /// The topics counted beside the run, when there is a table for them.
+  TopicTable* topics = nullptr;
 
  private:
   Run& run_;

@@ -11,8 +11,10 @@
 // the picture with every poster's weekday-by-hour counts and months written
 // and the counts of the posters' months asked for (16.2 MiB), the report's 2
 // MiB, and the record's texts and figures (1.7 MiB), the messages' lengths
-// and their figures in the record (0.25 MiB). The core is linked to
-// grow to 32 MiB at most, whatever the log.
+// and their figures in the record (0.25 MiB), the topics' table with its
+// index and the (topic, poster) pairs (4.6 MiB) and their figures in the
+// record (0.5 MiB). The core is linked to grow to 32 MiB at most, whatever the
+// log.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -27,6 +29,7 @@
 #include "web/core/board_picture.h"
 #include "web/core/message_lengths.h"
 #include "web/core/page_scan.h"
+#include "web/core/topics.h"
 
 // What the page gives the core (module "bdtally").
 extern "C" {
@@ -79,8 +82,8 @@ struct ResultEntry {
   const void* data;
 };
 
-// More than the entries make_record adds (some 100), each field by its name.
-constexpr int kMostEntries = 128;
+// More than the entries make_record adds (some 130), each field by its name.
+constexpr int kMostEntries = 160;
 
 // A date as the record gives it: each field by name.
 struct DateFields {
@@ -143,11 +146,27 @@ struct LengthFigures {
   TextList longest_ids, longest_subjects;
 };
 
+// The topics' figures as the record has them: their dates field by field,
+// their order on the page's chart, and each poster's topics opened and the
+// replies those drew, by poster index.
+struct TopicFigures {
+  std::int32_t capacity, subject_bytes, count;
+  std::int32_t first_year[kTopicCapacity], first_month[kTopicCapacity],
+      first_month_day[kTopicCapacity], first_weekday[kTopicCapacity];
+  std::int32_t last_year[kTopicCapacity], last_month[kTopicCapacity],
+      last_month_day[kTopicCapacity], last_weekday[kTopicCapacity];
+  std::int32_t ranked[kTopicCapacity];
+  std::int64_t topics_opened[kPosterCapacity];
+  std::int64_t replies_drawn[kPosterCapacity];
+};
+
 struct PageRun {
   Run run;
   BoardPicture picture;
   MessageLengths lengths;
   LengthFigures length_figures;
+  TopicTable topics;
+  TopicFigures topic_figures;
   std::string progress;  // the tool's standard error, handed on as a count
   std::string report;
   // Of each file: the bytes read as data, up to its first 0x1A, and whether
@@ -353,6 +372,58 @@ void add_lengths(PageRun& page, RecordWriter& record) {
   record.add("longest_subjects", "longest_subject_ends", figures.longest_subjects);
 }
 
+// The topics, each field an array by topic index, their subjects each in a
+// room of topic_subject_bytes, topic_subject_sizes of it used.
+void add_topics(PageRun& page, RecordWriter& record) {
+  const TopicTable& topics = page.topics;
+  TopicFigures& f = page.topic_figures;
+  const int posters = page.run.table->poster_count;
+  f.capacity = kTopicCapacity;
+  f.subject_bytes = static_cast<std::int32_t>(kSubjectBytes);
+  f.count = topics.topic_count;
+  for (int t = 0; t < topics.topic_count; ++t) {
+    const DateFields first = date_fields(topics.first_date[t]);
+    const DateFields last = date_fields(topics.last_date[t]);
+    f.first_year[t] = first.year;
+    f.first_month[t] = first.month;
+    f.first_month_day[t] = first.month_day;
+    f.first_weekday[t] = first.weekday;
+    f.last_year[t] = last.year;
+    f.last_month[t] = last.month;
+    f.last_month_day[t] = last.month_day;
+    f.last_weekday[t] = last.weekday;
+  }
+  rank_topics(topics, f.ranked);
+  count_openers(topics, posters, f.topics_opened, f.replies_drawn);
+  const std::size_t n = static_cast<std::size_t>(topics.topic_count);
+  const std::size_t p = static_cast<std::size_t>(posters);
+  record.add("topic_capacity", &f.capacity, 1);
+  record.add("topic_count", &f.count, 1);
+  record.add("topic_subject_bytes", &f.subject_bytes, 1);
+  record.add("topic_subjects",
+             std::string_view(&topics.subjects[0][0], n * kSubjectBytes));
+  record.add("topic_subject_sizes", topics.subject_size, n);
+  record.add("topic_message_count", topics.message_count, n);
+  record.add("topic_reply_count", topics.reply_count, n);
+  record.add("topic_poster_count", topics.poster_count, n);
+  record.add("topic_posters_at_least", topics.posters_at_least, n);
+  record.add("topic_opener", topics.opener, n);
+  record.add("topic_first_year", f.first_year, n);
+  record.add("topic_first_month", f.first_month, n);
+  record.add("topic_first_month_day", f.first_month_day, n);
+  record.add("topic_first_weekday", f.first_weekday, n);
+  record.add("topic_last_year", f.last_year, n);
+  record.add("topic_last_month", f.last_month, n);
+  record.add("topic_last_month_day", f.last_month_day, n);
+  record.add("topic_last_weekday", f.last_weekday, n);
+  record.add("topic_ranked", f.ranked, n);
+  record.add("topic_messages_beyond_table", &topics.messages_beyond_table, 1);
+  record.add("topic_messages_without_subject", &topics.messages_without_subject, 1);
+  record.add("topic_pairs_not_kept", &topics.pairs_not_kept, 1);
+  record.add("topics_opened", f.topics_opened, p);
+  record.add("replies_drawn", f.replies_drawn, p);
+}
+
 // Everything the page shows, once the report is written.
 void make_record(PageRun& page) {
   const Run& run = page.run;
@@ -482,6 +553,7 @@ void make_record(PageRun& page) {
   record.add("poster_messages_outside_months", picture.poster_messages_outside_months,
              asked_posters);
   add_lengths(page, record);
+  add_topics(page, record);
 }
 
 bool ready_page() {
@@ -559,7 +631,8 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start() {
   if (!fits_a_run(request.poster_months)) return false;
   reset_run(page.run);
   reset_picture(page.picture, request);
-  reset_lengths(page.lengths);
+  PageScan scan(run, page.picture, page.lengths);
+  scan.topics = &page.topics;
   start_writing(page.run.errors, &page.progress);
   start_writing(page.run.report, &page.report);
   page.files = file_count;
@@ -581,6 +654,8 @@ __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
   PageRun& page = *g_page;
   Run& run = page.run;
   PageScan scan(run, page.picture, page.lengths);
+  PageScan scan(run, page.picture);
+  scan.topics = &page.topics;
   scan_and_report(run, scan);
   flush(run.report);
   page.status = run.headers.read_failed() ? 1 : 0;

@@ -38,6 +38,8 @@ const kColumns = [
   // The bytes of their messages' bodies, in all and on average.
   ["bytes", (p) => String(p.bodyBytes)],
   ["average", (p) => p.bodyAverageText],
+  ["opened", (p) => String(p.opened)],
+  ["drawn", (p) => String(p.drawn)],
 ];
 
 /// The CSV of `model`'s posters, with a heading row of `heading(key)` for each
@@ -45,5 +47,27 @@ const kColumns = [
 export function postersCsv(model, heading) {
   const lines = [kColumns.map(([key]) => textCell(heading(key))).join(",")];
   for (const poster of model.ranked) lines.push(kColumns.map(([, cell]) => cell(poster)).join(","));
+  return `\uFEFF${lines.join("\r\n")}\r\n`;
+}
+
+// Every topic as CSV, a row for each in the chart's order, as the posters'.
+const kTopicColumns = [
+  ["place", (topic) => String(topic.place)],
+  ["subject", (topic) => textCell(topic.subject)],
+  ["opener-id", (topic) => textCell(topic.opener ? topic.opener.id : "")],
+  ["opener-hn", (topic) => textCell(topic.opener ? topic.opener.hn.trim() : "")],
+  ["first", (topic) => isoDate(topic.first)],
+  ["last", (topic) => isoDate(topic.last)],
+  ["messages", (topic) => String(topic.messages)],
+  ["replies-column", (topic) => String(topic.replies)],
+  // A count that is a lower bound says so: 12+.
+  ["posters", (topic) => `${topic.posters}${topic.postersAtLeast ? "+" : ""}`],
+];
+
+/// The CSV of `model`'s topics, with a heading row of `heading(key)` for each
+/// column (the keys of topics.js), lines ended by CR LF.
+export function topicsCsv(model, heading) {
+  const lines = [kTopicColumns.map(([key]) => textCell(heading(key))).join(",")];
+  for (const topic of model.rankedTopics) lines.push(kTopicColumns.map(([, cell]) => cell(topic)).join(","));
   return `\uFEFF${lines.join("\r\n")}\r\n`;
 }

@@ -90,6 +90,9 @@ export function makeModel(record) {
       bodyBytes: r.poster_body_bytes[p],
       bodyAverage: r.poster_body_average[p],
       bodyAverageText: averageText(r.poster_body_average[p]),
+      // The topics the poster opened, and the replies those drew.
+      opened: r.topics_opened[p],
+      drawn: r.replies_drawn[p],
     });
   }
   return {
@@ -129,6 +132,40 @@ export function makeModel(record) {
     posterMonths: r.poster_month_counts,
     posterOutsideMonths: r.poster_messages_outside_months[0],
     lengths: lengthsOf(r, posters),
+    ...topicsOf(r, posters),
+  };
+}
+
+// The topics: each one's subject decoded, its figures and opener (a poster of
+// `posters`, or null where none is known), in order of first appearance, and
+// ranked as the core ranks them; with the table's room and what found none.
+function topicsOf(r, posters) {
+  const room = r.topic_subject_bytes[0];
+  const topics = [];
+  for (let at = 0; at < r.topic_count[0]; ++at) {
+    const bytes = r.topic_subjects.subarray(at * room, at * room + r.topic_subject_sizes[at]);
+    const opener = r.topic_opener[at];
+    topics.push({
+      index: at,
+      subject: readableText(bytes),
+      key: String.fromCharCode(...bytes),  // the subject's bytes, which the core tells topics apart by
+      messages: r.topic_message_count[at],
+      replies: r.topic_reply_count[at],
+      posters: r.topic_poster_count[at],
+      postersAtLeast: r.topic_posters_at_least[at] === 1,
+      opener: opener >= 0 ? posters[opener] : null,
+      first: date(r, "topic_first", at),
+      last: date(r, "topic_last", at),
+    });
+  }
+  r.topic_ranked.forEach((topic, at) => { topics[topic].place = at + 1; });
+  return {
+    topics,
+    rankedTopics: Array.from(r.topic_ranked, (t) => topics[t]),
+    topicCapacity: r.topic_capacity[0],
+    topicsBeyondTable: r.topic_messages_beyond_table[0],
+    withoutSubject: r.topic_messages_without_subject[0],
+    topicPairsNotKept: r.topic_pairs_not_kept[0],
   };
 }
 

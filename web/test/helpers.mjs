@@ -314,14 +314,16 @@ export function madeLog(name, ...options) {
 /// A log of header blocks, each { id, hn, date: "YY/MM/DD hh:mm:ss", reply },
 /// numbered from 1 (or from `number` where a block gives one); an ID or a
 /// handle name as bytes (a Buffer) or as text in Shift_JIS (ASCII and
-/// half-width katakana, or given as bytes).
+/// half-width katakana, or given as bytes); a block's `subject`, where it gives
+/// one, is the whole of its subject line after "Subj:".
 export function logOf(blocks) {
   const parts = [];
-  blocks.forEach(({ id, hn = "", date, reply = false, number }, i) => {
+  blocks.forEach(({ id, hn = "", date, reply = false, number, subject }, i) => {
     const bytes = (text) => (Buffer.isBuffer(text) ? text : Buffer.from(text, "latin1"));
     parts.push(Buffer.from(`Message  #${String(number ?? i + 1).padStart(5)}  From:  `, "latin1"), bytes(id),
-      Buffer.from(" ", "latin1"), bytes(hn),
-      Buffer.from(`\r\nTime: ${date}\r\nSubj: ${reply ? "Re: " : ""}topic\r\n\r\nbody\r\n`, "latin1"));
+      Buffer.from(" ", "latin1"), bytes(hn), Buffer.from(`\r\nTime: ${date}\r\nSubj:`, "latin1"),
+      subject === undefined ? Buffer.from(` ${reply ? "Re: " : ""}topic`, "latin1") : bytes(subject),
+      Buffer.from("\r\n\r\nbody\r\n", "latin1"));
   });
   return Buffer.concat(parts);
 }
@@ -347,6 +349,7 @@ export function blocksOf(path) {
       id: data.subarray(start + 24, start + idEnd),
       hn: data.subarray(start + idEnd, start + lines[0].length),
       reply: lines[2].slice(6).startsWith("Re:"),
+      subjectLine: Buffer.from(lines[2], "latin1"),
       year: yy <= 50 ? 2000 + yy : 1900 + yy,
       month: Number(lines[1].slice(9, 11)),
       day: Number(lines[1].slice(12, 14)),
@@ -389,6 +392,87 @@ export function postersOf(blocks) {
     poster.months.set(month, (poster.months.get(month) ?? 0) + 1);
   }
   return posters;
+}
+
+/// The topics of `blocks` (see blocksOf), counted plainly from each subject
+/// line's bytes: read as a list of characters (a byte 81-9F or E0-FC and a
+/// trail byte 40-7E or 80-FC after it are one), the blanks (20, 09, 81 40)
+/// and reply marks (R, e, ^ and digits or not, : or >, each letter of either
+/// case and width, : and > of either width) taken off its front, the blanks
+/// off its back. Gives { topics, withoutSubject }: each topic { key (the
+/// subject's bytes as latin1), subject (Buffer), messages, replies, posters
+/// (a Set of ID keys), opener (the ID key of its first message without a mark,
+/// or null), first, last } in order of first appearance.
+export function topicsOf(blocks) {
+  const lead = (b) => (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+  const trail = (b) => (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc);
+  const of = (...texts) => new Set(texts.map((t) => Buffer.from(t, "latin1").toString("latin1")));
+  const blanks = of(" ", "\t", "\x81\x40");
+  const rs = of("R", "r", "\x82\x71", "\x82\x92");
+  const es = of("E", "e", "\x82\x64", "\x82\x85");
+  const ends = of(":", ">", "\x81\x46", "\x81\x84");
+  const topics = new Map();
+  let withoutSubject = 0;
+  const value = (d) => d.year * 10000 + d.month * 100 + d.day;
+  for (const block of blocks) {
+    const line = block.subjectLine;
+    const chars = [];
+    for (let i = 5; i < line.length;) {
+      const size = lead(line[i]) && i + 1 < line.length && trail(line[i + 1]) ? 2 : 1;
+      chars.push(line.subarray(i, i + size).toString("latin1"));
+      i += size;
+    }
+    let at = 0;
+    let reply = false;
+    for (;;) {
+      while (blanks.has(chars[at])) at += 1;
+      let i = at;
+      if (!rs.has(chars[i]) || !es.has(chars[i + 1])) break;
+      i += 2;
+      if (chars[i] === "^") {
+        const digits = ++i;
+        while (/^[0-9]$/.test(chars[i] ?? "")) i += 1;
+        if (i === digits) break;
+      }
+      if (!ends.has(chars[i])) break;
+      at = i + 1;
+      reply = true;
+    }
+    let end = chars.length;
+    while (end > at && blanks.has(chars[end - 1])) end -= 1;
+    const key = chars.slice(at, end).join("");
+    if (key === "") {
+      withoutSubject += 1;
+      continue;
+    }
+    if (!topics.has(key)) {
+      topics.set(key, { key, subject: Buffer.from(key, "latin1"), messages: 0, replies: 0, posters: new Set(),
+        opener: null, first: null, last: null });
+    }
+    const topic = topics.get(key);
+    const id = block.id.toString("latin1");
+    const date = { year: block.year, month: block.month, day: block.day };
+    topic.messages += 1;
+    if (reply) topic.replies += 1;
+    else if (topic.opener === null) topic.opener = id;
+    topic.posters.add(id);
+    if (!topic.first || value(date) < value(topic.first)) topic.first = date;
+    if (!topic.last || value(date) > value(topic.last)) topic.last = date;
+  }
+  return { topics: [...topics.values()], withoutSubject };
+}
+
+/// Each poster's topics opened and the replies those drew, by ID key.
+export function openersOf(topics) {
+  const openers = new Map();
+  for (const topic of topics) {
+    if (topic.opener === null) continue;
+    const o = openers.get(topic.opener) ?? { opened: 0, drawn: 0 };
+    o.opened += 1;
+    o.drawn += topic.replies;
+    openers.set(topic.opener, o);
+  }
+  return openers;
 }
 
 /// Runs axe-core, pinned in the lock file, on the page: its violations.

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { blocksOf, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, madeLog, openPage,
-  postersOf, scratchFile, shownDate } from "./helpers.mjs";
+  openersOf, postersOf, scratchFile, shownDate, topicsOf } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 const number = (n) => n.toLocaleString("en-US");
@@ -64,9 +64,10 @@ function csvRecords(text) {
 }
 
 const kHeadings = {
-  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day", "Bytes", "Average bytes"],
+  en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day", "Bytes", "Average bytes",
+    "Topics opened", "Replies drawn"],
   ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均", "総バイト数",
-    "平均バイト数"],
+    "平均バイト数", "始めた話題", "話題への返信"],
 };
 
 // The bytes of each poster's bodies in `blocks` (see blocksOf), by the bytes
@@ -110,6 +111,8 @@ for (const language of kLanguages) {
       const blocks = blocksOf(log);
       const plain = postersOf(blocks);
       const bodies = bodyBytes(blocks);
+      const openers = openersOf(topicsOf(blocks).topics);
+      const opened = (id) => openers.get(Buffer.from(id, "latin1").toString("latin1")) ?? { opened: 0, drawn: 0 };
       const { page, clean } = await openPage({ language });
       assert.equal((await choose(page, log)).state, "done");
       const report = reportRows(await downloaded(page, "#download-sjis"));
@@ -123,7 +126,8 @@ for (const language of kLanguages) {
         return [number(row.place), row.id, poster.hn.trim(), number(poster.posts),
           number(poster.posts - poster.replies), number(poster.replies), row.share,
           shownDate(poster.first, language), number(row.days), row.perDay, number(bodies.get(row.id)),
-          averageText(bodies.get(row.id), poster.posts).replace(/^\d+/, (whole) => number(Number(whole)))];
+          averageText(bodies.get(row.id), poster.posts).replace(/^\d+/, (whole) => number(Number(whole))),
+          number(opened(row.id).opened), number(opened(row.id).drawn)];
       });
       // Page after page from the keyboard, 25 rows each: where Next has no
       // page after, the focus stays on Previous.
@@ -172,9 +176,11 @@ for (const language of kLanguages) {
       // The CSV: every poster, whatever the table shows, plain numbers and
       // dates a spreadsheet reads.
       const iso = ({ year, month, day }) => `${year}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
-      const csvRow = (row, poster, bytes) => [String(row.place), row.id, poster.hn.trim(), String(poster.posts),
-        String(poster.posts - poster.replies), String(poster.replies), row.share, iso(poster.first), String(row.days),
-        row.perDay, String(bytes.get(row.id)), averageText(bytes.get(row.id), poster.posts)];
+      const csvRow = (row, poster, bytes, counts = openers) => [String(row.place), row.id, poster.hn.trim(),
+        String(poster.posts), String(poster.posts - poster.replies), String(poster.replies), row.share,
+        iso(poster.first), String(row.days), row.perDay, String(bytes.get(row.id)),
+        averageText(bytes.get(row.id), poster.posts), String(counts.get(row.id)?.opened ?? 0),
+        String(counts.get(row.id)?.drawn ?? 0)];
       assert.deepEqual(await csvOf(page), [kHeadings[language], ...report.map((row) => csvRow(row, plain.get(row.id),
         bodies))]);
       assert.equal(await page.$eval("#posters-csv", (a) => a.download), `table-${language}-posters.csv`);
@@ -188,10 +194,12 @@ for (const language of kLanguages) {
       assert.equal((await endOfRun(page)).state, "done");
       const mayBlocks = blocks.filter((b) => b.year === 1999 && b.month === 5);
       const inMay = postersOf(mayBlocks);
+      const mayOpeners = openersOf(topicsOf(mayBlocks).topics);
+      const mayBodies = bodyBytes(mayBlocks);
       const mayReport = reportRows(await downloaded(page, "#download-sjis"));
       assert.ok(inMay.size > 0 && inMay.size < plain.size, `${inMay.size} posters in May`);
       assert.deepEqual(await csvOf(page), [kHeadings[language], ...mayReport.map((row) =>
-        csvRow(row, inMay.get(row.id), bodyBytes(mayBlocks)))]);
+        csvRow(row, inMay.get(row.id), mayBodies, mayOpeners))]);
       clean();
       await page.close();
     });
@@ -356,7 +364,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
       page: document.getElementById("posters-page").value,
       rows: Number(document.getElementById("posters").dataset.rows),
     }));
-    const kept = { filter: "o", sorted: ",,,descending,,,,,,,,", page: "2", rows: 42 };
+    const kept = { filter: "o", sorted: ",,,descending,,,,,,,,,,", page: "2", rows: 42 };
     assert.deepEqual(await table(), kept);
     const setPeriod = async (from, to) => {
       await expectRun(page);

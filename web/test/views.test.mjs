@@ -227,9 +227,12 @@ test(`${browserKind}: one poster's figures, heatmap, months and pictures are the
   }));
   assert.deepEqual(view, {
     name: "a/b:c Hanako",
-    // Each body "\r\nbody\r\n": 6 bytes without its CRs.
+    // Each body "
+body
+": 6 bytes without its CRs. Hanako opened x, which
+    // drew one reply; y is Taro's.
     figures: { messages: "3", new: "1", replies: "2", share: "67%", first: "1998-05-11 (Mon)", "per-day": "0.013",
-      bytes: "18", average: "6.0" },
+      bytes: "18", average: "6.0", opened: "1", drawn: "1" },
     cells: ["1/9: 1", "2/10: 1", "5/23: 1"],
     margins: ["1/-: 1", "2/-: 1", "5/-: 1", "-/9: 1", "-/10: 1", "-/23: 1"],
     months: [`${(1998 - 1951) * 12 + 4}: 2`],
@@ -284,7 +287,7 @@ test(`${browserKind}: the table of posters sorts by each of its columns`, async 
   assert.equal(number((await rows())[0][0]), places.length - ((places.length - 1) % 25));
   while (!(await buttons())[0]) await page.click("#posters-previous");
   assert.equal(number((await rows())[0][0]), 1);
-  for (const column of [4, 5, 6, 7, 9, 10, 11, 12]) {
+  for (const column of [4, 5, 6, 7, 9, 10, 11, 12, 13, 14]) {
     for (const way of ["descending", "ascending"]) {
       await page.click(`#posters th:nth-child(${column}) button`);
       assert.equal(await page.$eval(`#posters th:nth-child(${column})`, (th) => th.getAttribute("aria-sort")), way);

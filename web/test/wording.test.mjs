@@ -7,11 +7,12 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { browserKind, chartDrawn, choose, logOf, openPage, sampleLog, scratchFile } from "./helpers.mjs";
 
-// Every text of the page a reader sees or hears, but the report's and the
-// names of the files read.
+// Every text of the page a reader sees or hears, but the report's, the names
+// of the files read and the log's subjects (the topics' bars and rows).
 async function pageWords(page) {
   return page.evaluate(() => {
-    const skipped = new Set([document.getElementById("report"), document.getElementById("read")]);
+    const skipped = new Set([document.getElementById("report"), document.getElementById("read"),
+      document.getElementById("topics"), document.querySelector("#topic-table tbody")]);
     const texts = [];
     const walk = (node) => {
       if (skipped.has(node)) return;

@@ -87,6 +87,8 @@ function drawPoster() {
     ["poster.per-day", poster.perDayText],
     ["poster.bytes", formatNumber(poster.bodyBytes)],
     ["poster.average", groupDigits(poster.bodyAverageText)],
+    ["poster.opened", formatNumber(poster.opened)],
+    ["poster.drawn", formatNumber(poster.drawn)],
   ];
   showFigures($("poster-figures"), figures);
   publishButton($("publish-poster"), () => posterPage({ title: pictures.title(),

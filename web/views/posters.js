@@ -25,6 +25,9 @@ const kColumns = [
   { key: "bytes", sort: (p) => p.bodyBytes, cell: (p) => formatNumber(p.bodyBytes), numeric: true, down: true },
   { key: "average", sort: (p) => p.bodyAverage, cell: (p) => groupDigits(p.bodyAverageText), numeric: true,
     down: true },
+  // The topics the poster opened and the replies those drew.
+  { key: "opened", sort: (p) => p.opened, cell: (p) => formatNumber(p.opened), numeric: true, down: true },
+  { key: "drawn", sort: (p) => p.drawn, cell: (p) => formatNumber(p.drawn), numeric: true, down: true },
 ];
 
 let model = null;
