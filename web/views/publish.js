@@ -1,6 +1,7 @@
 // The statistics as one web page to publish: the board's, a period's or one
-// poster's figures, pictures and ranking in one HTML file an operator can put
-// on the board's home page or send to members. The file holds no script, no
+// poster's figures, pictures and ranking (and the board's or a period's
+// topics) in one HTML file an operator can put on the board's home page or
+// send to members. The file holds no script, no
 // handler and no address of anything to load; it is written as markup that
 // reads alike as HTML and as XML, so that no browser has to repair it, and it
 // holds nothing of the log but what it shows: the charts are the pictures the
@@ -9,6 +10,7 @@
 // figures, the window's width choosing which is shown.
 import { chartPicture, kPictureWidth } from "./charts.js";
 import { kPictureMargin, save, xmlText } from "./svg.js";
+import { openerText, postersText, subjectText } from "./topics.js";
 import { formatDate, formatNumber, idText, language, t } from "../page/strings.js";
 
 const kXhtml = "http://www.w3.org/1999/xhtml";
@@ -98,30 +100,44 @@ function figuresList(figures) {
     element("div", {}, element("dt", {}, escapeText(name)) + element("dd", {}, escapeText(value)))).join(""));
 }
 
+// A table's columns: each the key of its heading, its cell's text, and its
+// class: "n" for a figure, "w" for a text that wraps in its cell.
+
 // The columns of the ranking, as the report has them.
-const kColumns = [
-  ["posters.place", (p) => formatNumber(p.place), true],
+const kRankingColumns = [
+  ["posters.place", (p) => formatNumber(p.place), "n"],
   ["posters.id", (p) => idText(p.id)],
   ["posters.hn", (p) => p.hn.trim()],
-  ["posters.posts", (p) => formatNumber(p.posts), true],
-  ["posters.fresh", (p) => formatNumber(p.fresh), true],
-  ["posters.replies", (p) => formatNumber(p.replies), true],
-  ["posters.share", (p) => p.shareText, true],
+  ["posters.posts", (p) => formatNumber(p.posts), "n"],
+  ["posters.fresh", (p) => formatNumber(p.fresh), "n"],
+  ["posters.replies", (p) => formatNumber(p.replies), "n"],
+  ["posters.share", (p) => p.shareText, "n"],
   ["posters.first", (p, names) => formatDate(p.first, names)],
-  ["posters.days", (p) => formatNumber(p.days), true],
-  ["posters.perDay", (p) => p.perDayText, true],
+  ["posters.days", (p) => formatNumber(p.days), "n"],
+  ["posters.perDay", (p) => p.perDayText, "n"],
 ];
 
-// `posters` (ranked rows of the model) as a table in a box of its own that
-// scrolls sideways where the page is narrower than the table.
-function rankingTable(posters, weekdayNames, label) {
-  const kind = (numeric) => (numeric ? { class: "n" } : {});
-  const head = element("tr", {}, kColumns.map(([key, , numeric]) =>
-    element("th", { scope: "col", ...kind(numeric) }, escapeText(t(key)))).join(""));
-  const rows = posters.map((p) => element("tr", {}, kColumns.map(([, cell, numeric]) =>
-    element("td", kind(numeric), escapeText(cell(p, weekdayNames)))).join(""))).join("\n");
+// The columns of the topics, as the page's table of topics has them.
+const kTopicColumns = [
+  ["topics.place", (topic) => formatNumber(topic.place), "n"],
+  ["topics.subject", subjectText, "w"],
+  ["topics.opener", openerText],
+  ["topics.first", (topic, names) => formatDate(topic.first, names)],
+  ["topics.last", (topic, names) => formatDate(topic.last, names)],
+  ["topics.replies-column", (topic) => formatNumber(topic.replies), "n"],
+  ["topics.posters", postersText, "n"],
+];
+
+// `rows` in `columns` as a table in a box of its own that scrolls sideways
+// where the page is narrower than the table.
+function table(columns, rows, weekdayNames, label) {
+  const kind = (name) => (name ? { class: name } : {});
+  const head = element("tr", {}, columns.map(([key, , name]) =>
+    element("th", { scope: "col", ...kind(name) }, escapeText(t(key)))).join(""));
+  const body = rows.map((row) => element("tr", {}, columns.map(([, cell, name]) =>
+    element("td", kind(name), escapeText(cell(row, weekdayNames)))).join(""))).join("\n");
   return element("div", { class: "scroll", tabindex: "0", role: "region", "aria-label": label },
-    element("table", {}, `${element("thead", {}, head)}\n${element("tbody", {}, `\n${rows}\n`)}`));
+    element("table", {}, `${element("thead", {}, head)}\n${element("tbody", {}, `\n${body}\n`)}`));
 }
 
 // ---- The sections of each page ----
@@ -140,7 +156,16 @@ function rankingSection(shown) {
   const figure = chartFigure("ranking");
   const label = t("publish.ranking-table", { count: ranked.length });
   return section(figure.title, `${figure.markup}\n` +
-    `${element("h3", {}, escapeText(label))}\n${rankingTable(ranked, shown.model.weekdayNames, label)}`);
+    `${element("h3", {}, escapeText(label))}\n${table(kRankingColumns, ranked, shown.model.weekdayNames, label)}`);
+}
+
+// The topics the chart shows, as it shows them and as a table.
+function topicsSection(shown) {
+  if (shown.topics.length === 0) return "";
+  const figure = chartFigure("topics");
+  const label = t("publish.topics-table", { count: shown.topics.length });
+  return section(figure.title, `${figure.markup}\n` +
+    `${element("h3", {}, escapeText(label))}\n${table(kTopicColumns, shown.topics, shown.model.weekdayNames, label)}`);
 }
 
 function reportSection(shown) {
@@ -151,13 +176,12 @@ function reportSection(shown) {
 
 function posterRowSection(shown) {
   const label = t("publish.poster-row");
-  return section(label, rankingTable([shown.poster], shown.model.weekdayNames, label));
+  return section(label, table(kRankingColumns, [shown.poster], shown.model.weekdayNames, label));
 }
 
-// The board's page, or a period's, in order. (A section of the board's, as
-// the topics would be, is one more entry here.)
+// The board's page, or a period's, in order.
 const kBoardSections = [glanceSection, () => chartSection("heatmap"), rankingSection, () => chartSection("months"),
-  () => chartSection("days"), () => chartSection("board-posters"), reportSection];
+  () => chartSection("days"), () => chartSection("board-posters"), topicsSection, reportSection];
 
 // One poster's page.
 const kPosterSections = [(shown) => section(t("publish.poster-figures"), figuresList(shown.figures)),
@@ -196,6 +220,7 @@ svg.narrow { display: none; }
 table { border-collapse: collapse; font-size: 0.9rem; }
 th, td { text-align: left; padding: 0.15rem 0.45rem; border-bottom: 1px solid #d0d3d8; white-space: nowrap; }
 th.n, td.n { text-align: right; font-variant-numeric: tabular-nums; }
+td.w { white-space: normal; min-width: 12rem; max-width: 28rem; }
 thead th { background: #f3f4f6; }
 pre { margin: 0; padding: 0.7rem; background: #fafafa; border: 1px solid #d0d3d8; font-size: 13px; line-height: 1.35;
   font-family: "Noto Sans Mono CJK JP", "Noto Sans Mono CJK", "IPAGothic", "MS Gothic", "Osaka-Mono", monospace;
@@ -228,7 +253,8 @@ function wholePage({ title, heading, period, sections }) {
 
 /// The page of the board or of a period: `shown` is { title (the pictures'),
 /// period (its text), figures ([name, value] of the glance), before (the
-/// period against the one before, or null), model }.
+/// period against the one before, or null), model, topics (the ranked topics
+/// of the model that the chart of topics shows) }.
 export function boardPage(shown) {
   return wholePage({ title: t("publish.title", { title: shown.title }), heading: shown.title, period: shown.period,
     sections: kBoardSections.map((make) => make(shown)) });
