@@ -26,6 +26,7 @@ struct LengthsRun {
   std::unique_ptr<Run> run = std::make_unique<Run>();
   std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
   std::unique_ptr<MessageLengths> lengths = std::make_unique<MessageLengths>();
+  std::unique_ptr<TopicTable> topics = std::make_unique<TopicTable>();
   std::string progress;
 
   LengthsRun(const std::string& log, const PictureRequest& request) {
@@ -33,9 +34,10 @@ struct LengthsRun {
     reset_run(*run);
     reset_picture(*picture, request);
     reset_lengths(*lengths);
+    reset_topics(*topics, {7, 8});
     start_writing(run->errors, &progress);
     run->headers.start(log);
-    PageScan scan(*run, *picture, *lengths);
+    PageScan scan(*run, *picture, *lengths, *topics);
     while (scan.take_messages()) {
     }
   }

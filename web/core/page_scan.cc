@@ -45,10 +45,8 @@ bool PageScan::take_messages() {
                               header.message_number, message->end_offset, first_message});
     open_body(lengths_, day.stamp, poster_number, header.ID, header.message_number,
               message->subject(), message->body_start);
-    if (topics != nullptr) {
-      add_to_topics(*topics, {message->subject(), message->subject_has_lf, poster_number,
-                              day.stamp, day.day_number});
-    }
+    add_to_topics(topics_, {message->subject(), message->subject_has_lf, poster_number,
+                            day.stamp, day.day_number});
   }
   return true;
 }

@@ -39,15 +39,16 @@ inline const MessageHeader& header_of(const PageMessage& message) {
 }
 
 /// The scan of `run`'s log, which the caller started and has read nothing of,
-/// with `picture` and `lengths` counted beside it. Messages dated outside the
-/// picture's period are left out of the run altogether, exactly as if the log
-/// did not hold them.
+/// with `picture`, `lengths` and `topics` counted beside it. Messages dated
+/// outside the picture's period are left out of the run altogether, exactly as
+/// if the log did not hold them.
 class PageScan {
  public:
-  PageScan(Run& run, BoardPicture& picture, MessageLengths& lengths)
+  PageScan(Run& run, BoardPicture& picture, MessageLengths& lengths, TopicTable& topics)
       : run_(run),
         picture_(picture),
         lengths_(lengths),
+        topics_(topics),
         messages_(run.headers, *run.table) {
     run.headers.keep_text_offset();
   }
@@ -58,13 +59,11 @@ class PageScan {
   /// the loop over the messages is entered again and again.
   bool take_messages();
 
-  /// The topics counted beside the run, when there is a table for them.
-  TopicTable* topics = nullptr;
-
  private:
   Run& run_;
   BoardPicture& picture_;
   MessageLengths& lengths_;
+  TopicTable& topics_;
   LookAhead<PosterTable, PageMessage> messages_;
 };
 

@@ -19,6 +19,15 @@
 namespace bdtally {
 namespace {
 
+// The topics are no concern of these tests: one table, obtained once and
+// reset for every run, as the page's core keeps it, serves them all. (Made
+// and freed for each of the runs, its 4.6 MiB make node 20's engine crash as
+// the test program ends, after every test has passed.)
+TopicTable& every_runs_topics() {
+  static TopicTable* const table = new TopicTable();
+  return *table;
+}
+
 // The page's run over a log held in memory, as the page's core drives it.
 struct PageRun {
   std::unique_ptr<bdtally::Run> run = std::make_unique<bdtally::Run>();
@@ -32,10 +41,12 @@ struct PageRun {
     reset_run(*run);
     reset_picture(*picture, request);
     reset_lengths(*lengths);
+    TopicTable& topics = every_runs_topics();
+    reset_topics(topics, {7, 8});
     start_writing(run->errors, &progress);
     start_writing(run->report, &report);
     run->headers.start(log);
-    PageScan scan(*run, *picture, *lengths);
+    PageScan scan(*run, *picture, *lengths, topics);
     run->progress.scanning();
     while (scan.take_messages()) {
     }

@@ -151,6 +151,7 @@ struct TopicRun {
   std::unique_ptr<Run> run = std::make_unique<Run>();
   std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
   std::unique_ptr<TopicTable> topics = std::make_unique<TopicTable>();
+  std::unique_ptr<MessageLengths> lengths = std::make_unique<MessageLengths>();
   std::string progress, report;
 
   TopicRun(const std::string& log, const PictureRequest& request, int full_pairs = 0) {
@@ -158,12 +159,12 @@ struct TopicRun {
     reset_run(*run);
     reset_picture(*picture, request);
     reset_topics(*topics, {5, 6});
+    reset_lengths(*lengths);
     topics->pair_count = full_pairs;
     start_writing(run->errors, &progress);
     start_writing(run->report, &report);
     run->headers.start(log);
-    PageScan scan(*run, *picture);
-    scan.topics = topics.get();
+    PageScan scan(*run, *picture, *lengths, *topics);
     while (scan.take_messages()) {
     }
   }

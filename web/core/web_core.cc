@@ -631,8 +631,8 @@ __attribute__((export_name("bdtally_start"))) bool bdtally_start() {
   if (!fits_a_run(request.poster_months)) return false;
   reset_run(page.run);
   reset_picture(page.picture, request);
-  PageScan scan(run, page.picture, page.lengths);
-  scan.topics = &page.topics;
+  reset_lengths(page.lengths);
+  reset_topics(page.topics, {random_word(), random_word()});
   start_writing(page.run.errors, &page.progress);
   start_writing(page.run.report, &page.report);
   page.files = file_count;
@@ -653,9 +653,7 @@ __attribute__((export_name("bdtally_run"))) std::int32_t bdtally_run() {
   using namespace bdtally;
   PageRun& page = *g_page;
   Run& run = page.run;
-  PageScan scan(run, page.picture, page.lengths);
-  PageScan scan(run, page.picture);
-  scan.topics = &page.topics;
+  PageScan scan(run, page.picture, page.lengths, page.topics);
   scan_and_report(run, scan);
   flush(run.report);
   page.status = run.headers.read_failed() ? 1 : 0;
