@@ -136,12 +136,13 @@ int count_post(PosterTable& table, int position, bool is_reply, const DateStamp&
                DayNumber day_number) {
   PosterRecord& record = table.records[position];
   record.post_count += 1;
-  if (is_reply) record.reply_count += 1;
   // Logs are not always in date order; the same day keeps the date seen first.
   if (record.first_post_day > day_number) {
     record.first_post_day = day_number;
     record.first_post_date = stamp;
   }
+  // Added, not branched on: replies and new posts come in no foreseeable order.
+  record.reply_count += static_cast<std::int64_t>(is_reply);
   return position + 1;
 }
 
