@@ -28,11 +28,16 @@ struct WordMarks {
   std::uint64_t look_at;
 };
 
+/// The shortest length that mark_bytes takes for a long line: 63 + 64 + 64 + 0,
+/// so that every long line runs through two whole words without LF.
+inline constexpr std::size_t kShortestLongLine = 191;
+
 /// Marks bytes[0, size) in words[0, size / kWordBytes] and gives where the last
 /// line starts (`size` after a final LF). The bits of bytes past `size` are 0
 /// in its word; later words are not written. The last line, which no LF ends,
 /// is no long line here, however long.
-/// REQUIRES: words has room for size / kWordBytes + 1 words.
+/// REQUIRES: words has room for size / kWordBytes + 1 words, and
+/// long_line >= kShortestLongLine.
 std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
                        std::size_t long_line, WordMarks* words);
 

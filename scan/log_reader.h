@@ -35,6 +35,7 @@ inline constexpr std::size_t kBlockBytes = 64 * 1024;
 /// pieces, each a line of its own.
 inline constexpr std::size_t kLineBufferBytes = 200;
 inline constexpr std::size_t kPieceBytes = kLineBufferBytes - 1;
+static_assert(kPieceBytes >= kShortestLongLine, "the marks find the long lines");
 
 /// Every piece the reader hands out may be read this many bytes past its end:
 /// it lies in the reader's own memory, which is padded for it (the way
