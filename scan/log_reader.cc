@@ -94,8 +94,12 @@ void LogReader::start(BlockSource source, char opener) {
 
 // The end of the window is marked as a line end and as a line to look at, so
 // that every search stops at it, and the word after it is zero, so that a
-// search may look a word ahead. Before the first window, the empty one's.
+// search may look a word ahead. The two bytes after the window's data are
+// zeros, so that the test for a piece's LF needs no test of the window's end
+// (cut_piece). Before the first window, the empty one's.
 void LogReader::mark_end() {
+  block_[window_size_] = 0;
+  block_[window_size_ + 1] = 0;
   WordMarks& end = marks_[window_size_ / kWordBytes];
   const std::uint64_t end_bit = std::uint64_t{1} << (window_size_ % kWordBytes);
   if (window_size_ == 0) end = WordMarks{0, 0, 0};
