@@ -9,21 +9,6 @@
 namespace bdtally {
 namespace {
 
-// The position of set bit number k, counted from 0 at the lowest.
-// REQUIRES: k < count_bits(bits).
-int select_bit(std::uint64_t bits, int k) {
-  int at = 0;
-  for (int width = 32; width > 0; width /= 2) {
-    int below = count_bits(bits & ((std::uint64_t{1} << width) - 1));
-    if (k >= below) {
-      k -= below;
-      bits >>= width;
-      at += width;
-    }
-  }
-  return at;
-}
-
 // The blocks of a file, read straight into the reader's buffer. Each read is
 // looked at for the 0x1A as it arrives: once it has come, the block goes no
 // further, so a pipe's writer that keeps it open after the mark holds nothing
