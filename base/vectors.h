@@ -56,14 +56,8 @@ struct Bytes16 {
   static std::uint32_t mask(Bytes16 bytes) {
     return static_cast<std::uint16_t>(_mm_movemask_epi8(bytes.v));
   }
-  /// The bytes before `first + n`, counted from `first` for this vector's byte 0,
-  /// kept; the others zero. REQUIRES: n < 128.
-  Bytes16 below(int n, int first) const {
-    const __m128i index =
-        _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                     _mm_set1_epi8(static_cast<char>(first)));
-    return {_mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), index))};
-  }
+  /// The bytes where `keep` has bits, the others zero.
+  Bytes16 operator&(Bytes16 keep) const { return {_mm_and_si128(v, keep.v)}; }
   /// With 16-bit lane `lane` (bytes 2 * lane and the next) set to `value`.
   template <int lane>
   Bytes16 with_lane16(std::uint16_t value) const {
@@ -81,13 +75,7 @@ struct Bytes16 {
   void store(void* bytes) const { wasm_v128_store(bytes, v); }
   std::uint32_t eq(char c) const { return wasm_i8x16_bitmask(equal(c).v); }
   Bytes16 equal(char c) const { return {wasm_i8x16_eq(v, wasm_i8x16_splat(c))}; }
-  Bytes16 below(int n, int first) const {
-    const v128_t index = wasm_i8x16_add(
-        wasm_i8x16_make(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-        wasm_i8x16_splat(static_cast<std::int8_t>(first)));
-    return {wasm_v128_and(
-        v, wasm_i8x16_gt(wasm_i8x16_splat(static_cast<std::int8_t>(n)), index))};
-  }
+  Bytes16 operator&(Bytes16 keep) const { return {wasm_v128_and(v, keep.v)}; }
   template <int lane>
   Bytes16 with_lane16(std::uint16_t value) const {
     return {wasm_i16x8_replace_lane(v, lane, static_cast<std::int16_t>(value))};

@@ -36,13 +36,17 @@ struct Marker {
   // Only a line that runs through this many whole words without LF, or more,
   // can be long: the LF before it lies at best at the start of the word before
   // them, the LF after it at the end of the word after, 63 + 64 * n + 63 bytes
-  // apart with n words between.
+  // apart with n words between. Two at least (mark_bytes requires lines of
+  // kShortestLongLine bytes or more), so that only a word without LF after
+  // another without LF starts a closer look.
   std::size_t min_words_between =
-      long_line <= 2 * (kWordBytes - 1)
-          ? 0
-          : (long_line - 2 * (kWordBytes - 1) + kWordBytes - 1) / kWordBytes;
-  std::uint64_t starts = 1;          // bit 0: the next word begins a line
-  std::size_t words_without_lf = 0;  // the words just before the next that hold no LF
+      (long_line - 2 * (kWordBytes - 1) + kWordBytes - 1) / kWordBytes;
+  static_assert(kShortestLongLine - 2 * (kWordBytes - 1) > kWordBytes,
+                "a long line runs through two whole words without LF");
+  std::uint64_t starts = 1;   // bit 0: the next word begins a line
+  std::uint64_t last_lf = 1;  // the LF marks of the word before; not 0 at the start
+  bool in_run = false;        // the words since run_start hold no LF, two or more
+  std::size_t run_start = 0;
 
   // Completes and stores the marks of word `word` from its LF, CR and opener
   // bits.
@@ -54,22 +58,26 @@ struct Marker {
     // line's opener may stand behind it.
     const std::uint64_t lone_cr = cr & ~(lf >> 1);
     words[word] = {lf, cr, line_starts & (opener | lone_cr)};
-    // Only the first LF of a word can end a long line. No branch on whether
-    // the word has an LF, which the text's line lengths would make hard to
-    // foretell.
-    const std::size_t has_lf = lf != 0;
-    if ((words_without_lf >= min_words_between) & has_lf) {
-      mark_if_long(word, word - words_without_lf, long_line, words);
+  }
+
+  // The end of a run of words without LF at word `word`, whose LF `lf` ends the
+  // line through them: its start is marked if it is a long line.
+  void end_run(std::uint64_t lf, std::size_t word, WordMarks* words) {
+    in_run = false;
+    last_lf = lf;
+    if (word - run_start >= min_words_between) {
+      mark_if_long(word, run_start, long_line, words);
     }
-    words_without_lf = (words_without_lf + 1) * (1 - has_lf);
   }
 
   // Where the last line of the words marked starts: after the last LF, or at
   // the first byte when they hold none. REQUIRES: `end_word` words were marked.
   std::size_t last_line(std::size_t end_word, const WordMarks* words) const {
-    if (words_without_lf == end_word) return 0;
-    const std::size_t word = end_word - words_without_lf - 1;
-    return word * kWordBytes + static_cast<std::size_t>(highest_bit(words[word].lf)) + 1;
+    std::size_t word = end_word;
+    while (word > 0 && words[word - 1].lf == 0) --word;
+    if (word == 0) return 0;
+    return (word - 1) * kWordBytes +
+           static_cast<std::size_t>(highest_bit(words[word - 1].lf)) + 1;
   }
 };
 

@@ -28,11 +28,16 @@ struct WordMarks {
   std::uint64_t look_at;
 };
 
+/// The shortest length that mark_bytes takes for a long line: 63 + 64 + 64 + 0,
+/// so that every long line runs through two whole words without LF.
+inline constexpr std::size_t kShortestLongLine = 191;
+
 /// Marks bytes[0, size) in words[0, size / kWordBytes] and gives where the last
 /// line starts (`size` after a final LF). The bits of bytes past `size` are 0
 /// in its word; later words are not written. The last line, which no LF ends,
 /// is no long line here, however long.
-/// REQUIRES: words has room for size / kWordBytes + 1 words.
+/// REQUIRES: words has room for size / kWordBytes + 1 words, and
+/// long_line >= kShortestLongLine.
 std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
                        std::size_t long_line, WordMarks* words);
 
@@ -64,6 +69,29 @@ inline int count_bits(std::uint64_t bits) {
   bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
   bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
   return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
+/// The position of set bit number k of a word, counted from 0 at the lowest.
+/// REQUIRES: k < count_bits(bits).
+inline int select_bit(std::uint64_t bits, int k) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;  // a one in every byte
+  constexpr std::uint64_t kTops = 0x80 * kOnes;
+  // The set bits of each byte, as count_bits counts them, and of each byte
+  // and those below it, at most 64 each.
+  std::uint64_t counts = bits - ((bits >> 1) & 0x5555555555555555u);
+  counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+  counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  const std::uint64_t up_to = counts * kOnes;
+  // The lowest byte whose count up to it passes k: the top bit of each byte of
+  // (up_to | tops) - (k + 1) says so, no byte borrowing from the next.
+  const std::uint64_t passed =
+      ((up_to | kTops) - (static_cast<std::uint64_t>(k) + 1) * kOnes) & kTops;
+  const int byte = lowest_bit(passed) / 8;
+  const int below = static_cast<int>((up_to << 8) >> (8 * byte) & 0xFF);
+  // Then the set bit in that byte, at most seven stepped over.
+  std::uint64_t rest = bits >> (8 * byte);
+  for (int i = k - below; i > 0; --i) rest &= rest - 1;
+  return 8 * byte + lowest_bit(rest);
 }
 
 }  // namespace bdtally

@@ -118,6 +118,33 @@ void marks_random_blocks_as_plain() {
   expect_marks_as_plain(block, 'M', "a whole block");
 }
 
+// count_bits and select_bit against a bit at a time, on words dense and sparse
+// in set bits, for every set bit.
+TEST(ByteMarksTest, CountsAndSelectsBitsAsALoopDoes) {
+  std::mt19937_64 random(17);
+  std::vector<std::uint64_t> words = {0,
+                                      1,
+                                      ~std::uint64_t{0},
+                                      std::uint64_t{1} << 63,
+                                      0x8000000000000001u,
+                                      0x00FF00FF00FF00FFu};
+  for (int i = 0; i < 3000; ++i) {
+    std::uint64_t word = random();
+    if (i % 3 == 1) word &= random() & random();  // sparse
+    if (i % 3 == 2) word |= random() | random();  // dense
+    words.push_back(word);
+  }
+  for (const std::uint64_t word : words) {
+    int count = 0;
+    for (int at = 0; at < 64; ++at) {
+      if ((word >> at & 1) == 0) continue;
+      ASSERT_EQ(at, select_bit(word, count)) << std::hex << word << " bit " << count;
+      ++count;
+    }
+    ASSERT_EQ(count, count_bits(word)) << std::hex << word;
+  }
+}
+
 TEST(ByteMarksTest, UsesTheBestWayTheProcessorRuns) {
   EXPECT_STREQ(runnable_marking_variant(0), marking_variant());
   std::vector<std::string> ways;

@@ -186,9 +186,11 @@ void parse_header_fields(const BlockLines& block, MessageHeader& header) {
   header.month = static_cast<std::uint8_t>(two_digits(time + kMonthColumn));
   header.day = static_cast<std::uint8_t>(two_digits(time + kDayColumn));
   // A one-digit hour may stand with a leading blank; month and day may not.
-  const int one_digit = time[kHourColumn + 1] - kDigitZero;
-  header.hour = static_cast<std::int16_t>(
-      time[kHourColumn] == ' ' ? one_digit : two_digits(time + kHourColumn));
+  // The blank counts as a zero, without a branch: hours 0 to 9 and 10 to 23
+  // come in no order that a branch could foretell.
+  const int tens = (time[kHourColumn] - kDigitZero) & -(time[kHourColumn] != ' ');
+  header.hour =
+      static_cast<std::int16_t>(10 * tens + (time[kHourColumn + 1] - kDigitZero));
 
   header.is_reply = subject_line.size() >= kReplyColumn + kReplyMarkBytes &&
                     has_prefix(subject_line.substr(kReplyColumn), kReplyMark);

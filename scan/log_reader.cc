@@ -9,21 +9,6 @@
 namespace bdtally {
 namespace {
 
-// The position of set bit number k, counted from 0 at the lowest.
-// REQUIRES: k < count_bits(bits).
-int select_bit(std::uint64_t bits, int k) {
-  int at = 0;
-  for (int width = 32; width > 0; width /= 2) {
-    int below = count_bits(bits & ((std::uint64_t{1} << width) - 1));
-    if (k >= below) {
-      k -= below;
-      bits >>= width;
-      at += width;
-    }
-  }
-  return at;
-}
-
 // The blocks of a file, read straight into the reader's buffer. Each read is
 // looked at for the 0x1A as it arrives: once it has come, the block goes no
 // further, so a pipe's writer that keeps it open after the mark holds nothing
@@ -97,13 +82,18 @@ void LogReader::start(BlockSource source, char opener) {
 
 // The end of the window is marked as a line end and as a line to look at, so
 // that every search stops at it, and the word after it is zero, so that a
-// search may look a word ahead. Before the first window, the empty one's.
+// search may look a word ahead. The bytes from the end to that of its word
+// are marked as CR bytes, so that a count of the bytes other than CR counts
+// none past the end (cut_by_count). The two bytes after the window's data are
+// zeros, so that the test for a piece's LF needs no test of the window's end
+// (cut_piece). Before the first window, the empty one's.
 void LogReader::mark_end() {
+  block_[window_size_] = 0;
+  block_[window_size_ + 1] = 0;
   WordMarks& end = marks_[window_size_ / kWordBytes];
-  const std::uint64_t end_bit = std::uint64_t{1} << (window_size_ % kWordBytes);
   if (window_size_ == 0) end = WordMarks{0, 0, 0};
-  end.cr |= end_bit;
-  end.look_at |= end_bit;
+  end.cr |= bits_from(window_size_);
+  end.look_at |= std::uint64_t{1} << (window_size_ % kWordBytes);
   marks_[window_size_ / kWordBytes + 1] = WordMarks{0, 0, 0};
 }
 
@@ -180,9 +170,6 @@ LogReader::Cut LogReader::cut_by_count(std::size_t from, std::size_t room) const
   std::uint64_t mask = bits_from(from);
   for (std::size_t word = from / kWordBytes; word <= last_word; ++word) {
     std::uint64_t text = ~marks_[word].cr & mask;
-    if (word == last_word) {
-      text &= (std::uint64_t{1} << (window_size_ % kWordBytes)) - 1;
-    }
     const std::uint64_t lf = marks_[word].lf & mask;
     if (lf != 0) text &= (std::uint64_t{2} << lowest_bit(lf)) - 1;
     const std::size_t count = static_cast<std::size_t>(count_bits(text));

@@ -35,6 +35,7 @@ inline constexpr std::size_t kBlockBytes = 64 * 1024;
 /// pieces, each a line of its own.
 inline constexpr std::size_t kLineBufferBytes = 200;
 inline constexpr std::size_t kPieceBytes = kLineBufferBytes - 1;
+static_assert(kPieceBytes >= kShortestLongLine, "the marks find the long lines");
 
 /// Every piece the reader hands out may be read this many bytes past its end:
 /// it lies in the reader's own memory, which is padded for it (the way
@@ -177,6 +178,7 @@ class LogReader {
   // A block's earlier lines, while a later one is read piece by piece.
   char copied_lines_[BlockLines::kLines - 1][kPieceBytes + kReadablePastEnd] = {};
   char block_[kBlockBytes + kReadablePastEnd] = {};
+  static_assert(kReadablePastEnd >= 2, "the window's end is followed by two zeros");
 };
 
 // Inline: the reader is asked for three whole lines for every header block.
@@ -209,12 +211,12 @@ inline LogReader::Cut LogReader::cut_piece(std::size_t from, std::size_t room) c
   // The usual case, found from the first line end alone: the line ends in LF or
   // CR LF within the room and inside the window, and holds no other CR (the CR
   // rule: the CR before the LF is left out of the text and of the count).
+  // The two bytes after the window are zeros (mark_end), so that its end,
+  // marked as a line end, is no LF, nor is a last CR followed by one.
   const std::size_t end = next_line_end(from, from + room);
-  if (end - from < room && end < window_size_) {
+  if (end - from < room) {
     if (block_[end] == kLf) return {end + 1, end - from + 1, true, true, true, end};
-    if (end + 1 < window_size_ && block_[end + 1] == kLf) {
-      return {end + 2, end - from + 1, true, true, true, end};
-    }
+    if (block_[end + 1] == kLf) return {end + 2, end - from + 1, true, true, true, end};
   }
   return cut_by_count(from, room);
 }

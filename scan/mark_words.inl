@@ -5,9 +5,36 @@
 inline void mark_words(const char* bytes, std::size_t first_word, std::size_t end_word,
                        char opener, Marker& state, WordMarks* words) {
   Marker marker = state;
-  for (std::size_t word = first_word; word < end_word; ++word, bytes += kWordBytes) {
+  std::size_t word = first_word;
+  // Marks the word at `word`; gives its LF marks.
+  auto mark = [&]() {
     const Bytes64 w = Bytes64::load(bytes);
-    marker.finish(w.eq(kLf), w.eq(kCr), w.eq(opener), word, words);
+    const std::uint64_t lf = w.eq(kLf);
+    marker.finish(lf, w.eq(kCr), w.eq(opener), word, words);
+    return lf;
+  };
+  while (word < end_word) {
+    // The usual words, each with an LF or after one. A long line needs two
+    // words without LF one after the other, and only such a pair leaves this
+    // loop: no branch on whether a word has an LF, which the text's line
+    // lengths would make hard to foretell.
+    while (!marker.in_run && word < end_word) {
+      const std::uint64_t lf = mark();
+      const std::uint64_t before = marker.last_lf;
+      marker.last_lf = lf;
+      ++word;
+      bytes += kWordBytes;
+      if ((lf | before) == 0) {
+        marker.in_run = true;
+        marker.run_start = word - 2;
+      }
+    }
+    // A run of words without LF, rare in most logs: its end may end a long
+    // line.
+    for (; marker.in_run && word < end_word; ++word, bytes += kWordBytes) {
+      const std::uint64_t lf = mark();
+      if (lf != 0) marker.end_run(lf, word, words);
+    }
   }
   state = marker;
 }

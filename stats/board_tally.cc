@@ -41,8 +41,12 @@ void update_period(BoardTally& tally, const DateStamp& stamp, DayNumber day_numb
 }
 
 int milestone_slot_for(std::int32_t message_number) {
-  // Nearly every message is none: only 1 and round hundreds can be.
-  if (message_number != 1 && message_number % 100 != 0) return -1;
+  // Nearly every message is none: only 1 to 9000 can be, 1 and round hundreds.
+  if (static_cast<std::uint32_t>(message_number) - 1 >=
+          kMilestoneNumbers[kMilestoneSlots - 1] ||
+      (message_number != 1 && message_number % 100 != 0)) {
+    return -1;
+  }
   for (int slot = kFirstMessageSlot; slot < kMilestoneSlots; ++slot) {
     if (kMilestoneNumbers[slot] == message_number) return slot;
   }

@@ -45,12 +45,18 @@ inline IdHashKey id_hash_key(const SipKey& seed) {
 inline std::uint64_t universal_id_hash(const IdHashKey& key, const ShortText& id) {
   std::uint32_t pieces[kIdHashPieces];
   std::memcpy(pieces, &id, sizeof pieces);
+  // The last piece holds the size; the pieces between the text's and it are
+  // zeros, which add nothing, and most IDs fill two pieces at most.
+  constexpr int kLast = kIdHashPieces - 1;
+  const std::uint64_t ends =
+      key.offset + key.multiplier[kLast] * pieces[kLast] + key.multiplier[0] * pieces[0];
+  if (id.size <= 8) return ends + key.multiplier[1] * pieces[1];
   // Two sums, which the processor adds up side by side.
-  std::uint64_t even = key.offset;
+  std::uint64_t even = ends;
   std::uint64_t odd = 0;
-  for (int i = 0; i < kIdHashPieces; i += 2) {
-    even += key.multiplier[i] * pieces[i];
-    odd += key.multiplier[i + 1] * pieces[i + 1];
+  for (int i = 1; i < kLast; i += 2) {
+    odd += key.multiplier[i] * pieces[i];
+    even += key.multiplier[i + 1] * pieces[i + 1];
   }
   return even + odd;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,27 @@ TEST(IdHashTest, EveryByteAndTheSizeCount) {
     }
     EXPECT_EQ(0, pairs_alike(hashes, 64));
     EXPECT_LE(pairs_alike(hashes, 30), 2);
+  }
+}
+
+// The sum for IDs of every size, its short way for short IDs among them, is
+// the sum the family defines: the offset and every piece times its multiplier.
+TEST(IdHashTest, TheSumIsEveryPieceTimesItsMultiplier) {
+  std::uint32_t state = 7;
+  for (const IdHashKey& key : some_keys(4)) {
+    for (std::size_t size = 0; size <= kTextBytes; ++size) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += static_cast<char>(state >> 24);
+      }
+      const ShortText id = short_text(text);
+      std::uint32_t pieces[kIdHashPieces];
+      std::memcpy(pieces, &id, sizeof pieces);
+      std::uint64_t sum = key.offset;
+      for (int i = 0; i < kIdHashPieces; ++i) sum += key.multiplier[i] * pieces[i];
+      EXPECT_EQ(sum, universal_id_hash(key, id)) << "size " << size;
+    }
   }
 }
 

@@ -91,16 +91,25 @@ PosterLookup start_lookup(const PosterTable& table, const ShortText& id) {
 
 namespace {
 
-// Asks for the record that the index names for the lookup's ID.
-void fetch_record(const PosterTable& table, const PosterLookup& lookup) {
+// Asks for the record that the index names for the lookup's ID, and moves the
+// lookup on to the slot where that search ended, so that the lookup itself
+// starts there. Slots are only ever filled, never emptied, until the table is
+// cleared (which lets every lookup asked go): the ID's own entry, when the
+// lookup is made, still stands at or after that slot in its search, and an
+// entry added meanwhile for the ID stands there or after it as well.
+void fetch_record(const PosterTable& table, PosterLookup& lookup) {
   // The record of the first entry that carries the ID's tag, which is the
   // poster's all but always: with the index well filled, the poster's record
   // stands in the first slot of its search only two times in three.
   for (std::uint32_t slot = lookup.slot;; slot = (slot + 1) & kSlotMask) {
     const IndexEntry entry = table.index[slot];
-    if (entry == 0) return;
+    if (entry == 0) {
+      lookup.slot = slot;
+      return;
+    }
     if ((entry & ~kPositionMask) == lookup.tag) {
       ask_for(&table.records[(entry & kPositionMask) - 1]);
+      lookup.slot = slot;
       return;
     }
   }
@@ -136,12 +145,13 @@ int count_post(PosterTable& table, int position, bool is_reply, const DateStamp&
                DayNumber day_number) {
   PosterRecord& record = table.records[position];
   record.post_count += 1;
-  if (is_reply) record.reply_count += 1;
   // Logs are not always in date order; the same day keeps the date seen first.
   if (record.first_post_day > day_number) {
     record.first_post_day = day_number;
     record.first_post_date = stamp;
   }
+  // Added, not branched on: replies and new posts come in no foreseeable order.
+  record.reply_count += static_cast<std::int64_t>(is_reply);
   return position + 1;
 }
 

@@ -128,7 +128,7 @@ async function shown(page) {
 }
 
 function check(view, want, language) {
-  const byId = new Map(view.rows.map((cells) => [cells[1], cells.slice(-2)]));
+  const byId = new Map(view.rows.map((cells) => [cells[1], cells.slice(10, 12)]));
   assert.equal(byId.size, want.rows.size);
   for (const [id, row] of want.rows) assert.deepEqual(byId.get(id), [row.bytes, row.average], id);
   assert.deepEqual(view.bins, want.bins);
@@ -163,11 +163,11 @@ for (const language of kLanguages) {
       // The CSV's last two columns, after the columns it had.
       const csv = new TextDecoder().decode((await downloaded(page, "#posters-csv")).subarray(3)).split("\r\n");
       const headings = language === "ja" ? ["\"総バイト数\"", "\"平均バイト数\""] : ["\"Bytes\"", "\"Average bytes\""];
-      assert.deepEqual(csv[0].split(",").slice(10), headings);
+      assert.deepEqual(csv[0].split(",").slice(10, 12), headings);
       for (const line of csv.slice(1, -1)) {
         const cells = line.split(",");
         const row = want.rows.get(cells[1].replaceAll("\"", ""));
-        assert.deepEqual(cells.slice(10), [row.plainBytes, row.plainAverage], line);
+        assert.deepEqual(cells.slice(10, 12), [row.plainBytes, row.plainAverage], line);
       }
 
       // The poster's view of the first row.

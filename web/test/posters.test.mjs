@@ -388,7 +388,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
     assert.deepEqual(await table(), { ...kept, page: "1", rows: 1 });
     // The same log chosen again starts the table anew.
     assert.equal((await choose(page, log)).state, "done");
-    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,,,", page: "1", rows: 42 });
+    assert.deepEqual(await table(), { filter: "", sorted: "ascending,,,,,,,,,,,,,", page: "1", rows: 42 });
     clean();
     await page.close();
   });

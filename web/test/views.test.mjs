@@ -227,9 +227,7 @@ test(`${browserKind}: one poster's figures, heatmap, months and pictures are the
   }));
   assert.deepEqual(view, {
     name: "a/b:c Hanako",
-    // Each body "
-body
-": 6 bytes without its CRs. Hanako opened x, which
+    // Each body "\r\nbody\r\n": 6 bytes without its CRs. Hanako opened x, which
     // drew one reply; y is Taro's.
     figures: { messages: "3", new: "1", replies: "2", share: "67%", first: "1998-05-11 (Mon)", "per-day": "0.013",
       bytes: "18", average: "6.0", opened: "1", drawn: "1" },
@@ -307,6 +305,8 @@ test(`${browserKind}: the table of posters sorts by each of its columns`, async 
   // them in order from the start, the second from the end, equal ones in the
   // ranking's order either way.
   await page.select("#posters-per-page", "100");
+  // Back to the table's first columns, which its last ones scrolled away.
+  await page.$eval("#posters", (table) => { table.closest(".scroll-x").scrollLeft = 0; });
   const ids = new Intl.Collator("en");
   for (const [column, order] of [[2, (a, b) => ids.compare(a, b)], [3, null],
     [8, (a, b) => (a.slice(0, 10) < b.slice(0, 10) ? -1 : a.slice(0, 10) > b.slice(0, 10) ? 1 : 0)]]) {
