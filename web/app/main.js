@@ -259,7 +259,8 @@ function showResults(files, { keep, nothing }) {
   // The page to publish, of the run shown as it is shown when it is saved.
   publishButton($("publish-board"), () => boardPage({ title: pictureTitle(files), period: periodText(state.model),
     figures: glanceFigures().map(([key, value]) => [t(key), value]),
-    before: $("glance-before").hidden ? null : $("glance-before").textContent, model: state.model }),
+    before: $("glance-before").hidden ? null : $("glance-before").textContent, model: state.model,
+    topics: state.model.rankedTopics.slice(0, state.rankingSize) }),
   () => `${pictures.base()}-report.html`);
   $("posters-section").hidden = state.model.posters.length === 0;
   showPosters(state.model, choosePoster, { keep, name: () => `${baseName(files)}-posters.csv` });

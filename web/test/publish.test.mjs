@@ -1,8 +1,9 @@
 // The page to publish, as the page saves it: a file that holds no script, no
 // handler and no address to load, that parses without one error, that reads
 // at 390 and 1280 px and prints on A4, whose figures are the page's, whose
-// ranking table is the tool's report row for row and whose report is the
-// tool's; for the board, a period and one poster.
+// ranking table is the tool's report row for row, whose topics are a plain
+// count of the log's subjects and whose report is the tool's; for the board,
+// a period and one poster.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -10,31 +11,49 @@ import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { inflateSync } from "node:zlib";
 import { accessibility, blocksOf, browserKind, chartDrawn, downloaded, dropFiles, endOfRun, expectRun, inFolder,
-  kLanguages, logOf, openPage, postersOf, scratch, scratchFile, shownDate, typeInto } from "./helpers.mjs";
+  kLanguages, logOf, openPage, postersOf, scratch, scratchFile, shownDate, topicsOf, typeInto } from "./helpers.mjs";
 
 const number = (n) => n.toLocaleString("en-US");
 const two = (n) => String(n).padStart(2, "0");
 
+// What the board's messages are about, as their subject lines have them
+// after "Subj: " and a reply mark: 雑談 (8E 47 92 6B), markup, ｵﾌ会 (B5 CC
+// 89 EF), オフ会の日程 (83 49 83 74 89 EF 82 CC 93 FA 92 F6) and a subject
+// too long for a bar's label, and more topics than the chart shows.
+const kSubjects = ["hello", "\x8e\x47\x92\x6b", "<i>&amp;</i>", "\xb5\xcc\x89\xef",
+  "\x83\x49\x83\x74\x89\xef\x82\xcc\x93\xfa\x92\xf6 for the spring meeting of the board and of all its members",
+  ...Array.from({ length: 20 }, (_, k) => `talk ${k}`)];
+// The reply marks, Ｒｅ： (82 71 82 85 81 46) among them.
+const kMarks = ["Re: ", "Re:", "RE: ", "Re^2: ", "Re> ", "\x82\x71\x82\x85\x81\x46"];
+
+// A generator of numbers below n, from `seed`.
+function numbers(seed) {
+  return (n) => {
+    seed = (seed * 48271) % 2147483647;
+    return Math.floor((seed / 2147483647) * n);
+  };
+}
+
 // Six months of a board: thirty posters, one whose handle name is markup,
 // one in katakana and one with the byte 0x80, which Shift_JIS reads as the
 // control character U+0080; each ID and name short enough for the report's
-// columns.
+// columns. Its subjects are drawn apart from the rest.
 function boardLog() {
   const names = Array.from({ length: 30 }, (_, i) => `name${i}`);
   names[3] = "<b>&\"x'</b>";
   names[5] = Buffer.from([0x83, 0x7a, 0x83, 0x56]);  // ホシ
   names[7] = Buffer.from([0x61, 0x80, 0x62]);
-  let seed = 7;
-  const next = (n) => {
-    seed = (seed * 48271) % 2147483647;
-    return Math.floor((seed / 2147483647) * n);
-  };
+  const next = numbers(7);
+  const about = numbers(11);
   const blocks = [];
   for (let month = 1; month <= 6; ++month) {
     for (let day = 1; day <= 28; day += 1 + next(3)) {
       for (let k = 0; k < 3; ++k) {
         const poster = Math.min(next(30), next(30));
-        blocks.push({ id: `id${String(poster).padStart(2, "0")}`, hn: names[poster], reply: next(3) > 0,
+        const reply = next(3) > 0;
+        const subject = kSubjects[Math.min(about(kSubjects.length), about(kSubjects.length))];
+        blocks.push({ id: `id${String(poster).padStart(2, "0")}`, hn: names[poster], reply,
+          subject: Buffer.from(` ${reply ? kMarks[about(kMarks.length)] : ""}${subject}`, "latin1"),
           date: `01/${two(month)}/${two(day)} ${two(next(24))}:${two(next(60))}:00` });
       }
     }
@@ -88,6 +107,28 @@ const readable = (text) => text.replace(/[\u0080-\u009f]/g, (c) => `⟨${c.charC
 function shownRow(row, language) {
   return [number(row.place), readable(row.id), readable(row.hn), number(row.posts), number(row.fresh),
     number(row.replies), row.share, shownDate(row.first, language), number(row.days), row.perDay];
+}
+
+// The topics of `blocks` that the saved page shows, counted plainly (see
+// topicsOf): the first `size` by most replies, then most messages, then first
+// appearance; each as the saved table shows it in `language`, its opener by
+// their ID and handle name.
+async function topicRows(page, blocks, size, language) {
+  const ranked = topicsOf(blocks).topics.map((topic, index) => ({ ...topic, index }))
+    .sort((a, b) => b.replies - a.replies || b.messages - a.messages || a.index - b.index).slice(0, size);
+  const posters = new Map(blocks.map((b) => [b.id.toString("latin1"), b]));
+  const decoded = await decodeIn(page, ranked.flatMap((topic) => {
+    const opener = posters.get(topic.opener);
+    return [topic.subject, opener?.id ?? Buffer.alloc(0), opener?.hn ?? Buffer.alloc(0)];
+  }));
+  return ranked.map((topic, at) => {
+    const [subject, id, hn] = decoded.slice(3 * at, 3 * at + 3);
+    const n = topic.posters.size;
+    return [number(at + 1), readable(subject),
+      topic.opener === null ? (language === "ja" ? "不明" : "unknown") : readable(`${id} ${hn.trim()}`),
+      shownDate(topic.first, language), shownDate(topic.last, language), number(topic.replies),
+      language === "ja" ? `${n} 人` : `${n} ${n === 1 ? "poster" : "posters"}`];
+  });
 }
 
 // Saves the page to publish through button `id`: its file's name and text.
@@ -176,7 +217,12 @@ async function readSaved(page, text) {
       }
     }
     const style = [...html.querySelectorAll("style")].map((s) => s.textContent).join("");
-    if (/url\(|@import|display:\s*none|visibility:\s*hidden/i.test(style)) loads.push("the style loads or hides");
+    if (/url\(|@import/i.test(style)) loads.push("the style loads");
+    // Of all there is, the style hides only a picture's other drawing.
+    for (const [, selector, rule] of style.matchAll(/([^{}]*)\{([^{}]*)\}/g)) {
+      if (/display:\s*none|visibility|opacity|clip|font-size:\s*0(?![.\d])/i.test(rule) &&
+        !["svg.narrow", "svg.wide"].includes(selector.trim())) loads.push(`the style hides ${selector.trim()}`);
+    }
     // An address anywhere but a namespace's name.
     const addresses = text.replace(/xmlns(:\w+)?="[^"]*"/g, "").match(/[a-z][\w+.-]*:\/\/\S{0,40}/gi) ?? [];
     loads.push(...addresses);
@@ -196,8 +242,13 @@ async function readSaved(page, text) {
       period: textOf(html.querySelector("header p")),
       sections: [...html.querySelectorAll("main > section > h2")].map((h) => h.textContent),
       pictures: [...html.querySelectorAll("svg")].map((svg) => ({ title: textOf(svg.querySelector(":scope > title")),
-        role: svg.getAttribute("role"), viewBox: svg.getAttribute("viewBox"),
+        role: svg.getAttribute("role"), viewBox: svg.getAttribute("viewBox"), kind: svg.getAttribute("class"),
+        header: [...svg.querySelectorAll("text[class^=picture-]")].map((text) => text.textContent),
+        texts: [...svg.querySelectorAll("text:not([class^=picture-])")].map((text) => text.textContent).sort(),
+        shapes: svg.querySelectorAll("rect, path, line, circle, polygon, polyline").length,
         focusable: svg.querySelectorAll("[tabindex], [aria-label], .focusable").length })),
+      drawings: [...html.querySelectorAll("figure")].map((figure) =>
+        [...figure.children].map((e) => `${e.localName}.${e.getAttribute("class")}`)),
       figures: figures(html.querySelector("main dl")),
       before: textOf(html.querySelector("main > section:first-child > p")),
       tables: [...html.querySelectorAll("table")].map((table) => ({
@@ -205,7 +256,7 @@ async function readSaved(page, text) {
         rows: [...table.querySelectorAll("tbody tr")].map((tr) => [...tr.children].map((td) => td.textContent)),
       })),
       report: textOf(html.querySelector("pre")),
-      bold: html.querySelectorAll("main b").length,
+      markup: html.querySelectorAll("main b, main i").length,
     };
   }, text);
 }
@@ -234,9 +285,34 @@ function pdfPages(bytes) {
   return { pdf: bytes.subarray(0, 5).toString("latin1") === "%PDF-", pages };
 }
 
+// Of each figure of the saved page in `page`, the drawings shown (their
+// classes) and the smallest of their texts as drawn on the screen, in CSS px:
+// its size in the drawing times the drawing's scale, and the height of its
+// box. And whatever else is hidden.
+function drawingsShown(page) {
+  return page.evaluate(() => {
+    const shown = (e) => getComputedStyle(e).display !== "none";
+    const figures = [...document.querySelectorAll("figure")].map((figure) => {
+      const drawings = [...figure.querySelectorAll("svg")].filter(shown);
+      const smallest = Math.min(...drawings.flatMap((svg) => {
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        return [...svg.querySelectorAll("text")].filter((text) => text.textContent.trim())
+          .flatMap((text) => [parseFloat(getComputedStyle(text).fontSize) * scale,
+            text.getBoundingClientRect().height]);
+      }));
+      return { shown: drawings.map((svg) => svg.getAttribute("class")), smallest };
+    });
+    const hidden = [...document.body.querySelectorAll("*")].filter((e) => !shown(e))
+      .filter((e) => !(e.localName === "svg" && e.parentElement.localName === "figure"));
+    return { figures, hidden: hidden.map((e) => e.localName) };
+  });
+}
+
 // The saved page opened from its file, as a reader opens it, at 390 and 1280
-// px: not one request beyond the file, nothing wider than the window, axe-core
-// clean; printed on A4 by Chromium (`pdf`), a PDF of its pages.
+// px: not one request beyond the file, nothing wider than the window, of each
+// picture the drawing for the window's width alone and its text at least
+// 11 px, axe-core clean; printed on A4 by Chromium (`pdf`), a PDF of its
+// pages, of the wide drawings.
 async function openSaved(name, text, language, { pdf = false } = {}) {
   const path = scratchFile(name, text);
   const url = pathToFileURL(path).href;
@@ -258,8 +334,21 @@ async function openSaved(name, text, language, { pdf = false } = {}) {
       svgs: [...document.querySelectorAll("svg")].map((svg) => svg.getBoundingClientRect().right) }));
     assert.ok(sizes.page <= sizes.window, `${name} at ${width} px: ${sizes.page} px wide`);
     assert.ok(sizes.svgs.every((right) => right <= sizes.window), `${name} at ${width} px: a picture is cut`);
+    const drawings = await drawingsShown(page);
+    assert.deepEqual(drawings.hidden, [], `${name} at ${width} px`);
+    for (const { shown, smallest } of drawings.figures) {
+      assert.deepEqual(shown, [width < 800 ? "narrow" : "wide"], `${name} at ${width} px`);
+      assert.ok(smallest >= 11, `${name} at ${width} px: text of ${smallest} px in the ${shown[0]} drawing`);
+    }
     assert.deepEqual(await accessibility(page), [], `${name} at ${width} px`);
     assert.deepEqual(requests, [], name);
+    if (browserKind === "chromium") {
+      await page.emulateMediaType("print");
+      const printed = await drawingsShown(page);
+      assert.deepEqual(printed.figures.map((figure) => figure.shown), printed.figures.map(() => ["wide"]),
+        `${name} printed at ${width} px`);
+      await page.emulateMediaType(null);
+    }
     if (pdf && width === 1280) {
       const printed = pdfPages(Buffer.from(await page.pdf({ format: "A4" })));
       assert.ok(printed.pdf && printed.pages.length >= 1, `${name}: no page`);
@@ -271,6 +360,15 @@ async function openSaved(name, text, language, { pdf = false } = {}) {
     clean();
     await page.close();
   }
+}
+
+// Whether texts `a` and `b` of a picture are one text, either cut with an
+// ellipsis where the other is not or is cut less.
+function alike(a, b) {
+  if (a === b) return true;
+  const [cut, whole] = a.length < b.length ? [a, b] : [b, a];
+  const at = cut.lastIndexOf("…");
+  return at >= 0 && whole.startsWith(cut.slice(0, at)) && whole.endsWith(cut.slice(at + 1));
 }
 
 // What every saved page must be, whatever it shows.
@@ -285,6 +383,26 @@ function assertSound(saved, language, what) {
     assert.ok(picture.title && picture.role === "img" && picture.viewBox && picture.focusable === 0,
       `${what}: ${JSON.stringify(picture)}`);
   }
+  // Each picture is drawn twice, wide and narrow, the two of the same shapes
+  // and texts, but that either may cut a text where the other cuts it less or
+  // not at all, and the narrow one may label fewer of its axis's ticks: of the
+  // figures, whichever is hidden holds none the other does not show.
+  assert.deepEqual(saved.drawings, saved.drawings.map(() => ["svg.wide", "svg.narrow"]), what);
+  for (let i = 0; i < saved.pictures.length; i += 2) {
+    const [wide, narrow] = saved.pictures.slice(i, i + 2);
+    assert.equal(narrow.title, wide.title, what);
+    assert.equal(narrow.shapes, wide.shapes, `${what}: ${wide.title}`);
+    assert.equal(narrow.header.length, wide.header.length, `${what}: ${wide.title}`);
+    narrow.header.forEach((line, at) => assert.ok(alike(line, wide.header[at]), `${what}: ${line}`));
+    const left = [...wide.texts];
+    for (const text of narrow.texts) {
+      const at = left.findIndex((other) => alike(text, other));
+      assert.ok(at >= 0, `${what}: ${wide.title}: "${text}" drawn narrow alone`);
+      left.splice(at, 1);
+    }
+    assert.ok(left.every((text) => /^\d+$|^\d{4}(-\d\d|年\d+月)$/.test(text)),
+      `${what}: ${wide.title}: ${left} drawn wide alone`);
+  }
 }
 
 // The glance figures as the page shows them.
@@ -295,6 +413,20 @@ const kHeadings = {
   en: ["No.", "ID", "HN", "Messages", "New", "Replies", "R%", "First post", "Days", "Per day"],
   ja: ["順位", "ID", "HN", "書き込み数", "新規", "返信", "返信率", "初書き日", "経過日数", "1日平均"],
 };
+const kTopicHeadings = {
+  en: ["Place", "Subject", "Opener", "First message", "Last message", "Replies", "Posters"],
+  ja: ["順位", "件名", "始めた人", "開始日", "最終書き込み日", "返信数", "投稿者数"],
+};
+
+// The bars of the topics' drawing `picture`, one for each of `rows` (see
+// topicRows): its place, subject (cut as its label is) and replies.
+function assertTopicBars(picture, rows, what) {
+  const bars = picture.texts.filter((text) => /^\d+\. /.test(text));
+  assert.equal(bars.length, rows.length, what);
+  for (const row of rows) {
+    assert.ok(bars.some((bar) => alike(bar, `${row[0]}. ${row[1]} ${row[5]}`)), `${what}: ${row[0]}. ${row[1]}`);
+  }
+}
 
 for (const language of kLanguages) {
   test(`${browserKind}, ${language}: the board's page, a period's and a poster's, as saved, against the report`,
@@ -321,16 +453,27 @@ for (const language of kLanguages) {
       assert.equal(saved.report, await reportShown(page, report));
       const rows = await reportRows(page, report);
       assert.equal(rows.length, postersOf(blocks).size);
-      assert.deepEqual(saved.tables, [{ headings: kHeadings[language], rows: rows.map((r) => shownRow(r, language)) }]);
+      const ja = language === "ja";
+      // The topics, as many as the chart shows, fewer than the board has.
+      const size = await page.$eval("#ranking-size", (list) => Number(list.value));
+      assert.ok(topicsOf(blocks).topics.length > size);
+      const topics = await topicRows(page, blocks, size, language);
+      assert.deepEqual(saved.tables, [{ headings: kHeadings[language], rows: rows.map((r) => shownRow(r, language)) },
+        { headings: kTopicHeadings[language], rows: topics }]);
+      assert.ok(topics.some((row) => row[1].endsWith("members")), "the long subject is in the table");
+      const topicsTitle = ja ? `返信の多い話題 上位 ${size} 件` : `Top ${size} topics by replies`;
+      const bars = saved.pictures.filter((p) => p.title === topicsTitle);
+      assert.equal(bars.length, 2);
+      for (const picture of bars) assertTopicBars(picture, topics, `board: ${picture.kind}`);
       // The handle name of markup is its text, and no element.
       assert.ok(rows.some((r) => r.hn === "<b>&\"x'</b>"));
-      assert.equal(saved.bold, 0);
-      const ja = language === "ja";
+      assert.equal(saved.markup, 0);
       assert.deepEqual(saved.sections, ja
-        ? ["概要", "曜日別・時間別の書き込み数", saved.sections[2], "月別の書き込み数", "月別の投稿者数", "集計結果"]
+        ? ["概要", "曜日別・時間別の書き込み数", saved.sections[2], "月別の書き込み数", "月別の投稿者数", topicsTitle,
+          "集計結果"]
         : ["At a glance", "Messages by weekday and hour", saved.sections[2], "Messages by month",
-          "Posters by month", "Report"]);
-      assert.equal(saved.pictures.length, 4);
+          "Posters by month", topicsTitle, "Report"]);
+      assert.equal(saved.drawings.length, 5);
       // The check finds each of the faults it is there for, in the page saved.
       const faults = [
         ["an end tag implied", (text) => text.replace("</h1>", "")],
@@ -368,6 +511,15 @@ for (const language of kLanguages) {
       const periodRows = await reportRows(page, periodReport);
       assert.equal(periodRows.length, postersOf(kept).size);
       assert.deepEqual(inPeriod.tables[0].rows, periodRows.map((r) => shownRow(r, language)));
+      const periodTopics = await topicRows(page, kept, size, language);
+      assert.deepEqual(inPeriod.tables[1], { headings: kTopicHeadings[language], rows: periodTopics });
+      const periodCount = topicsOf(kept).topics.length;
+      const periodTitle = periodCount > size ? topicsTitle
+        : ja ? `話題 ${periodCount} 件すべての返信数` : `All ${periodCount} topics, by replies`;
+      assert.ok(inPeriod.sections.includes(periodTitle), inPeriod.sections.join());
+      const periodBars = inPeriod.pictures.filter((p) => p.title === periodTitle);
+      assert.equal(periodBars.length, 2);
+      for (const picture of periodBars) assertTopicBars(picture, periodTopics, `period: ${picture.kind}`);
       assert.equal(inPeriod.report, await reportShown(page, periodReport));
       assert.ok(inPeriod.period.includes(ja ? "2001年3月" : "2001-03"), inPeriod.period);
       // A period of two months has its days in place of its months.
@@ -389,7 +541,7 @@ for (const language of kLanguages) {
       assert.deepEqual(one.figures, await pageFigures(page, "poster-figures"));
       assert.deepEqual(one.tables, [{ headings: kHeadings[language],
         rows: [shownRow(periodRows[place - 1], language)] }]);
-      assert.equal(one.pictures.length, 2);
+      assert.equal(one.drawings.length, 2);
       assert.equal(one.report, null);
       await openSaved(poster.file, poster.text, language);
       clean();

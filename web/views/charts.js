@@ -71,12 +71,12 @@ export function showChart(name, spec) {
 }
 
 /// The chart in place `name` as its picture is saved ({ svg, title, period }),
-/// or null where the place has no chart.
-export function chartPicture(name) {
+/// its chart drawn at `width` CSS px, or null where the place has no chart.
+export function chartPicture(name, width = kPictureWidth) {
   const spec = shown.get(name);
   if (!spec) return null;
   const [title, period] = [spec.title(), spec.period()];
-  return { svg: spec.draw(kPictureWidth, { title: pictureTitle(), chart: title, period }).svg, title, period };
+  return { svg: spec.draw(width, { title: pictureTitle(), chart: title, period }).svg, title, period };
 }
 
 export function hideChart(name) {

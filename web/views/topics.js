@@ -32,7 +32,8 @@ export function openerText(topic) {
   return topic.opener ? `${idText(topic.opener.id)} ${topic.opener.hn.trim()}` : t("topics.unknown");
 }
 
-function postersText(topic) {
+/// A topic's distinct posters, as the page says them.
+export function postersText(topic) {
   return t(topic.postersAtLeast ? "topics.posters-at-least" : "topics.posters-count", { count: topic.posters });
 }
 
