@@ -85,9 +85,26 @@ struct ResultEntry {
 // More than the entries make_record adds (some 130), each field by its name.
 constexpr int kMostEntries = 160;
 
-// A date as the record gives it: each field by name.
-struct DateFields {
-  std::int32_t year, month, month_day, weekday;
+// Dates as the record gives them, a field to an array, item by item: the
+// entries `name`_year, _month, _month_day and _weekday.
+template <std::size_t N>
+struct DateColumns {
+  std::int32_t year[N], month[N], month_day[N], weekday[N];
+
+  void set(std::size_t at, const DateStamp& date) {
+    year[at] = date.year;
+    month[at] = date.month;
+    month_day[at] = date.day;
+    weekday[at] = date.weekday;
+  }
+};
+
+// The names of the four entries of some dates.
+struct DateNames {
+  const char* year;
+  const char* month;
+  const char* month_day;
+  const char* weekday;
 };
 
 struct ResultRecord {
@@ -121,11 +138,7 @@ struct PosterFigures {
   std::int64_t reply_count[kPosterCapacity];
   std::int64_t new_post_count[kPosterCapacity];
   std::int32_t first_post_day[kPosterCapacity];
-  // The date of the first post, a field to an array.
-  std::int32_t first_post_year[kPosterCapacity];
-  std::int32_t first_post_month[kPosterCapacity];
-  std::int32_t first_post_month_day[kPosterCapacity];
-  std::int32_t first_post_weekday[kPosterCapacity];
+  DateColumns<kPosterCapacity> first_post;
   std::int32_t elapsed_days[kPosterCapacity];
   double reply_share[kPosterCapacity];
   double posts_per_day[kPosterCapacity];
@@ -141,8 +154,7 @@ struct LengthFigures {
   std::int64_t longest_length[kLongestKept];
   std::int32_t longest_poster[kLongestKept];  // the poster index, -1 for none
   std::int32_t longest_number[kLongestKept];
-  std::int32_t longest_year[kLongestKept], longest_month[kLongestKept],
-      longest_month_day[kLongestKept], longest_weekday[kLongestKept];
+  DateColumns<kLongestKept> longest_date;
   TextList longest_ids, longest_subjects;
 };
 
@@ -151,10 +163,7 @@ struct LengthFigures {
 // replies those drew, by poster index.
 struct TopicFigures {
   std::int32_t capacity, subject_bytes, count;
-  std::int32_t first_year[kTopicCapacity], first_month[kTopicCapacity],
-      first_month_day[kTopicCapacity], first_weekday[kTopicCapacity];
-  std::int32_t last_year[kTopicCapacity], last_month[kTopicCapacity],
-      last_month_day[kTopicCapacity], last_weekday[kTopicCapacity];
+  DateColumns<kTopicCapacity> first, last;
   std::int32_t ranked[kTopicCapacity];
   std::int64_t topics_opened[kPosterCapacity];
   std::int64_t replies_drawn[kPosterCapacity];
@@ -191,7 +200,7 @@ struct PageRun {
         most_poster_months, weekdays, hours;
   } constants;
   std::int32_t summary[2];  // has a period, its days
-  DateFields earliest, latest;
+  DateColumns<1> earliest, latest;
   // The next run's request, which the page writes by name (the record's ask_
   // fields) before bdtally_start.
   struct {
@@ -253,10 +262,6 @@ std::int32_t file_ending_at(const PageRun& page, std::uint64_t end) {
   return page.files - 1;
 }
 
-DateFields date_fields(const DateStamp& date) {
-  return {date.year, date.month, date.day, date.weekday};
-}
-
 // A figure as the report writes it, without its blanks, added to `list`.
 template <typename Figure, typename Value>
 void add_figure(PageRun& page, TextList& list, Figure put_figure, Value value) {
@@ -284,6 +289,14 @@ class RecordWriter {
   }
   void add(std::string_view name, std::string_view bytes) {
     entry(name, kByte, bytes.data(), bytes.size());
+  }
+  /// The first `count` of `dates`, as the four entries `names` names.
+  template <std::size_t N>
+  void add(const DateNames& names, const DateColumns<N>& dates, std::size_t count) {
+    add(names.year, dates.year, count);
+    add(names.month, dates.month, count);
+    add(names.month_day, dates.month_day, count);
+    add(names.weekday, dates.weekday, count);
   }
   /// The texts as `name`, and where each ends as `name` + "_ends".
   void add(std::string_view name, std::string_view ends_name, const TextList& texts) {
@@ -344,11 +357,7 @@ void add_lengths(PageRun& page, RecordWriter& record) {
     figures.longest_length[i] = message.length;
     figures.longest_poster[i] = message.poster_number - 1;
     figures.longest_number[i] = message.message_number;
-    const DateFields date = date_fields(message.date);
-    figures.longest_year[i] = date.year;
-    figures.longest_month[i] = date.month;
-    figures.longest_month_day[i] = date.month_day;
-    figures.longest_weekday[i] = date.weekday;
+    figures.longest_date.set(i, message.date);
     figures.longest_ids.add(message.ID.view());
     figures.longest_subjects.add(message.subject_text());
   }
@@ -364,10 +373,8 @@ void add_lengths(PageRun& page, RecordWriter& record) {
   record.add("longest_lengths", figures.longest_length, longest);
   record.add("longest_posters", figures.longest_poster, longest);
   record.add("longest_numbers", figures.longest_number, longest);
-  record.add("longest_year", figures.longest_year, longest);
-  record.add("longest_month", figures.longest_month, longest);
-  record.add("longest_month_day", figures.longest_month_day, longest);
-  record.add("longest_weekday", figures.longest_weekday, longest);
+  record.add({"longest_year", "longest_month", "longest_month_day", "longest_weekday"},
+             figures.longest_date, longest);
   record.add("longest_ids", "longest_id_ends", figures.longest_ids);
   record.add("longest_subjects", "longest_subject_ends", figures.longest_subjects);
 }
@@ -382,16 +389,8 @@ void add_topics(PageRun& page, RecordWriter& record) {
   f.subject_bytes = static_cast<std::int32_t>(kSubjectBytes);
   f.count = topics.topic_count;
   for (int t = 0; t < topics.topic_count; ++t) {
-    const DateFields first = date_fields(topics.first_date[t]);
-    const DateFields last = date_fields(topics.last_date[t]);
-    f.first_year[t] = first.year;
-    f.first_month[t] = first.month;
-    f.first_month_day[t] = first.month_day;
-    f.first_weekday[t] = first.weekday;
-    f.last_year[t] = last.year;
-    f.last_month[t] = last.month;
-    f.last_month_day[t] = last.month_day;
-    f.last_weekday[t] = last.weekday;
+    f.first.set(t, topics.first_date[t]);
+    f.last.set(t, topics.last_date[t]);
   }
   rank_topics(topics, f.ranked);
   count_openers(topics, posters, f.topics_opened, f.replies_drawn);
@@ -408,14 +407,12 @@ void add_topics(PageRun& page, RecordWriter& record) {
   record.add("topic_poster_count", topics.poster_count, n);
   record.add("topic_posters_at_least", topics.posters_at_least, n);
   record.add("topic_opener", topics.opener, n);
-  record.add("topic_first_year", f.first_year, n);
-  record.add("topic_first_month", f.first_month, n);
-  record.add("topic_first_month_day", f.first_month_day, n);
-  record.add("topic_first_weekday", f.first_weekday, n);
-  record.add("topic_last_year", f.last_year, n);
-  record.add("topic_last_month", f.last_month, n);
-  record.add("topic_last_month_day", f.last_month_day, n);
-  record.add("topic_last_weekday", f.last_weekday, n);
+  record.add({"topic_first_year", "topic_first_month", "topic_first_month_day",
+              "topic_first_weekday"},
+             f.first, n);
+  record.add({"topic_last_year", "topic_last_month", "topic_last_month_day",
+              "topic_last_weekday"},
+             f.last, n);
   record.add("topic_ranked", f.ranked, n);
   record.add("topic_messages_beyond_table", &topics.messages_beyond_table, 1);
   record.add("topic_messages_without_subject", &topics.messages_without_subject, 1);
@@ -444,11 +441,7 @@ void make_record(PageRun& page) {
     posters.reply_count[p] = poster.reply_count;
     posters.new_post_count[p] = figures.new_post_count;
     posters.first_post_day[p] = poster.first_post_day;
-    const DateFields first = date_fields(poster.first_post_date);
-    posters.first_post_year[p] = first.year;
-    posters.first_post_month[p] = first.month;
-    posters.first_post_month_day[p] = first.month_day;
-    posters.first_post_weekday[p] = first.weekday;
+    posters.first_post.set(p, poster.first_post_date);
     posters.elapsed_days[p] = figures.poster_elapsed_days;
     posters.reply_share[p] = figures.reply_share;
     posters.posts_per_day[p] = figures.posts_per_day;
@@ -464,8 +457,8 @@ void make_record(PageRun& page) {
   const SummaryFigures summary = summary_figures(tally);
   page.summary[0] = summary.has_period;
   page.summary[1] = summary.period_days;
-  page.earliest = date_fields(tally.earliest_date);
-  page.latest = date_fields(tally.latest_date);
+  page.earliest.set(0, tally.earliest_date);
+  page.latest.set(0, tally.latest_date);
   add_figure(page, page.figures, put_messages_per_day, summary.messages_per_day);
 
   count_new_posters(table, page.new_posters);
@@ -504,14 +497,11 @@ void make_record(PageRun& page) {
   record.add("message_count", &tally.message_count, 1);
   record.add("has_period", &page.summary[0], 1);
   record.add("period_days", &page.summary[1], 1);
-  record.add("earliest_year", &page.earliest.year, 1);
-  record.add("earliest_month", &page.earliest.month, 1);
-  record.add("earliest_month_day", &page.earliest.month_day, 1);
-  record.add("earliest_weekday", &page.earliest.weekday, 1);
-  record.add("latest_year", &page.latest.year, 1);
-  record.add("latest_month", &page.latest.month, 1);
-  record.add("latest_month_day", &page.latest.month_day, 1);
-  record.add("latest_weekday", &page.latest.weekday, 1);
+  record.add(
+      {"earliest_year", "earliest_month", "earliest_month_day", "earliest_weekday"},
+      page.earliest, 1);
+  record.add({"latest_year", "latest_month", "latest_month_day", "latest_weekday"},
+             page.latest, 1);
   record.add("messages_per_day", page.figures.bytes);
   record.add("weekday_counts", tally.weekday_counts, kWeekdays);
   record.add("hour_counts", tally.hour_counts, kHours);
@@ -535,10 +525,9 @@ void make_record(PageRun& page) {
   record.add("reply_count", posters.reply_count, n);
   record.add("new_post_count", posters.new_post_count, n);
   record.add("first_post_day", posters.first_post_day, n);
-  record.add("first_post_year", posters.first_post_year, n);
-  record.add("first_post_month", posters.first_post_month, n);
-  record.add("first_post_month_day", posters.first_post_month_day, n);
-  record.add("first_post_weekday", posters.first_post_weekday, n);
+  record.add({"first_post_year", "first_post_month", "first_post_month_day",
+              "first_post_weekday"},
+             posters.first_post, n);
   record.add("elapsed_days", posters.elapsed_days, n);
   record.add("reply_share", posters.reply_share, n);
   record.add("posts_per_day", posters.posts_per_day, n);
