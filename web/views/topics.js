@@ -3,8 +3,8 @@
 // in a table to sort, filter (as the posters' table filters) and save as CSV.
 // Every figure is the core's; the subjects are the model's, decoded.
 import { topicsCsv } from "../page/csv.js";
-import { formatDate, formatNumber, idText, language, t } from "../page/strings.js";
-import { fold } from "./posters.js";
+import { formatDate, formatNumber, idText, t } from "../page/strings.js";
+import { rowTable } from "./row_table.js";
 import { chartSvg, drawLegend, fitText, kReplyColour, kTextPx, svgElement, textWidth } from "./svg.js";
 
 const $ = (id) => document.getElementById(id);
@@ -76,8 +76,8 @@ export function drawTopics(topics, width, header, weekdayNames) {
 const dateKey = (d) => (d.year * 100 + d.month) * 100 + d.day;
 const kColumns = [
   { key: "place", sort: (topic) => topic.place, cell: (topic) => formatNumber(topic.place), numeric: true },
-  { key: "subject", text: subjectText, cell: subjectText },
-  { key: "opener", text: openerText, cell: openerText },
+  { key: "subject", text: subjectText, cell: subjectText, bdi: true },
+  { key: "opener", text: openerText, cell: openerText, bdi: true },
   { key: "first", sort: (topic) => dateKey(topic.first), cell: (topic, names) => formatDate(topic.first, names) },
   { key: "last", sort: (topic) => dateKey(topic.last), cell: (topic, names) => formatDate(topic.last, names),
     down: true },
@@ -89,92 +89,6 @@ const kColumns = [
 ];
 
 let model = null;
-let keys = [];  // each topic's subject and opener, as the filter matches them
-let shown = [];
-let sortBy = "place";
-let descending = false;
-let page = 0;
-let composing = false;
-let csvName = () => "topics.csv";
-let csvUrl = null;
-
-/// Shows the table of `next`'s topics and its notes; `name()` is the CSV's
-/// file name. With `keep` (the same log in another period) the filter and the
-/// sort stay.
-export function showTopicTable(next, { keep = false, name } = {}) {
-  model = next;
-  csvName = name ?? csvName;
-  keys = model.topics.map((topic) => fold(`${topic.subject}\n${topic.opener ? `${topic.opener.id}\n${topic.opener.hn}` : ""}`));
-  if (!keep) {
-    sortBy = "place";
-    descending = false;
-    $("topic-filter").value = "";
-  }
-  page = 0;
-  update();
-  makeCsv();
-}
-
-/// Draws the table and its notes again in the page's language.
-export function redrawTopicTable() {
-  if (!model) return;
-  draw();
-  makeCsv();
-}
-
-export function watchTopicTable() {
-  const filter = $("topic-filter");
-  filter.addEventListener("compositionstart", () => { composing = true; });
-  filter.addEventListener("compositionend", () => {
-    composing = false;
-    page = 0;
-    update();
-  });
-  filter.addEventListener("input", (event) => {
-    if (composing || event.isComposing) return;
-    page = 0;
-    update();
-  });
-  $("topics-previous").addEventListener("click", () => turn(-1));
-  $("topics-next").addEventListener("click", () => turn(1));
-}
-
-function pageCount() {
-  return Math.max(1, Math.ceil(shown.length / kRowsPerPage));
-}
-
-function turn(step) {
-  page = Math.min(pageCount() - 1, Math.max(0, page + step));
-  draw();
-  const [pressed, other] = step < 0 ? ["topics-previous", "topics-next"] : ["topics-next", "topics-previous"];
-  const lost = document.activeElement === $(pressed) || document.activeElement === document.body;
-  if ($(pressed).disabled && lost && !$(other).disabled) $(other).focus();
-}
-
-// Filters, then sorts: ties keep the chart's order.
-function update() {
-  const wanted = fold($("topic-filter").value.trim());
-  const matching = wanted ? model.rankedTopics.filter((topic) => keys[topic.index].includes(wanted))
-    : [...model.rankedTopics];
-  const column = kColumns.find((c) => c.key === sortBy);
-  const sign = descending ? -1 : 1;
-  if (column.text) {
-    const collator = new Intl.Collator(language());
-    matching.sort((a, b) => sign * collator.compare(column.text(a), column.text(b)) || a.place - b.place);
-  } else if (sortBy !== "place" || descending) {
-    matching.sort((a, b) => sign * (column.sort(a) - column.sort(b)) || a.place - b.place);
-  }
-  shown = matching;
-  draw();
-}
-
-function makeCsv() {
-  if (csvUrl) URL.revokeObjectURL(csvUrl);
-  const text = topicsCsv(model, (key) => t(`topics.${key}`));
-  csvUrl = URL.createObjectURL(new Blob([text], { type: "text/csv;charset=utf-8" }));
-  $("topics-csv").href = csvUrl;
-  $("topics-csv").download = csvName();
-}
 
 // What did not fit in the topics' tables, and the messages without a subject.
 function notes() {
@@ -187,61 +101,37 @@ function notes() {
   return told;
 }
 
-function draw() {
-  $("topic-notes").replaceChildren(...notes().map((text) => {
-    const li = document.createElement("li");
-    li.textContent = text;
-    return li;
-  }));
-  const table = $("topic-table");
-  table.dataset.rows = shown.length;
-  const headRow = document.createElement("tr");
-  for (const column of kColumns) {
-    const th = document.createElement("th");
-    th.scope = "col";
-    if (column.numeric) th.className = "n";
-    const button = document.createElement("button");
-    button.type = "button";
-    button.textContent = t(`topics.${column.key}`);
-    button.title = t(`topics.${column.key}.title`);
-    if (column.key === sortBy) th.setAttribute("aria-sort", descending ? "descending" : "ascending");
-    button.addEventListener("click", () => {
-      descending = column.key === sortBy ? !descending : Boolean(column.down);
-      sortBy = column.key;
-      page = 0;
-      update();
-      table.querySelector(`th:nth-child(${kColumns.indexOf(column) + 1}) button`).focus();
-    });
-    th.append(button);
-    headRow.append(th);
-  }
-  const head = document.createElement("thead");
-  head.append(headRow);
-  const body = document.createElement("tbody");
-  const pages = pageCount();
-  page = Math.min(page, pages - 1);
-  for (const topic of shown.slice(page * kRowsPerPage, (page + 1) * kRowsPerPage)) {
-    const tr = document.createElement("tr");
-    tr.dataset.topic = topic.index;
-    for (const column of kColumns) {
-      const td = document.createElement("td");
-      if (column.numeric) td.className = "n";
-      const text = column.cell(topic, model.weekdayNames);
-      if (column.key === "subject" || column.key === "opener") {
-        const bdi = document.createElement("bdi");
-        bdi.textContent = text;
-        td.append(bdi);
-      } else {
-        td.textContent = text;
-      }
-      tr.append(td);
-    }
-    body.append(tr);
-  }
-  table.replaceChildren(head, body);
-  $("topics-previous").disabled = page === 0;
-  $("topics-next").disabled = page >= pages - 1;
-  $("topic-count").textContent = shown.length === 0 ? t("topics.none")
-    : t(shown.length === model.topics.length ? "topics.rows-all" : "topics.rows", { from: page * kRowsPerPage + 1,
-      to: Math.min(shown.length, (page + 1) * kRowsPerPage), count: shown.length, all: model.topics.length });
+const table = rowTable({
+  ids: { table: "topic-table", filter: "topic-filter", count: "topic-count", previous: "topics-previous",
+    next: "topics-next", csv: "topics-csv" },
+  prefix: "topics",
+  columns: kColumns,
+  rowsPerPage: [kRowsPerPage],
+  foldKey: (topic) => `${topic.subject}\n${topic.opener ? `${topic.opener.id}\n${topic.opener.hn}` : ""}`,
+  csv: topicsCsv,
+  row: (tr, topic) => { tr.dataset.topic = topic.index; },
+  drawn: () => {
+    $("topic-notes").replaceChildren(...notes().map((text) => {
+      const li = document.createElement("li");
+      li.textContent = text;
+      return li;
+    }));
+  },
+});
+
+/// Shows the table of `next`'s topics and its notes; `name()` is the CSV's
+/// file name. With `keep` (the same log in another period) the filter and the
+/// sort stay.
+export function showTopicTable(next, { keep = false, name } = {}) {
+  model = next;
+  table.show(model, model.rankedTopics, { count: model.topics.length, keep, keepPage: false, name });
+}
+
+/// Draws the table and its notes again in the page's language.
+export function redrawTopicTable() {
+  table.redraw();
+}
+
+export function watchTopicTable() {
+  table.watch();
 }
