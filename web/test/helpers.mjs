@@ -524,3 +524,47 @@ export async function countRuns(page) {
 export function monthOfBlock(block) {
   return block.month >= 1 && block.month <= 12 ? (block.year - 1951) * 12 + block.month - 1 : null;
 }
+
+/// A CSV's records: cells quoted or not, quotes doubled, records ended by CR
+/// LF, after a byte-order mark.
+export function csvRecords(bytes) {
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], "a byte-order mark");
+  const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
+  const records = [];
+  let record = [];
+  let cell = "";
+  let quoted = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quoted && c === "\"" && text[i + 1] === "\"") {
+      cell += "\"";
+      i += 1;
+    } else if (c === "\"") {
+      quoted = !quoted;
+    } else if (!quoted && c === ",") {
+      record.push(cell);
+      cell = "";
+    } else if (!quoted && c === "\r" && text[i + 1] === "\n") {
+      records.push([...record, cell]);
+      record = [];
+      cell = "";
+      i += 1;
+    } else {
+      cell += c;
+    }
+  }
+  assert.equal(record.length + cell.length, 0, "the last record ends with CR LF");
+  return records;
+}
+
+/// Types the months `from` and `to` of a period, both, then Enter in the
+/// second, and waits for the period's run to be done.
+export async function periodRun(page, from, to) {
+  await expectRun(page);
+  await page.evaluate((from, to) => {
+    document.getElementById("from").value = from;
+    document.getElementById("to").value = to;
+    document.getElementById("to").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+  }, from, to);
+  assert.equal((await endOfRun(page)).state, "done");
+}

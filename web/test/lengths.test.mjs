@@ -5,8 +5,8 @@
 // period, whose bodies run to the next header whether or not it counts it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { accessibility, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, openPage,
-  scratchFile, shownDate } from "./helpers.mjs";
+import { accessibility, browserKind, chartDrawn, choose, downloaded, kLanguages, openPage, periodRun, scratchFile,
+  shownDate } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 const number = (n) => n.toLocaleString("en-US");
@@ -137,16 +137,6 @@ function check(view, want, language) {
     shownDate(m.date, language), `${m.id}${m.hn}`, m.subject || noSubject, number(m.length)]));
 }
 
-async function setPeriod(page, from, to) {
-  await expectRun(page);
-  await page.evaluate((from, to) => {
-    document.getElementById("from").value = from;
-    document.getElementById("to").value = to;
-    document.getElementById("to").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-  }, from, to);
-  assert.equal((await endOfRun(page)).state, "done");
-}
-
 for (const language of kLanguages) {
   test(`${browserKind}, ${language}: the messages' lengths are the plain count's, for the log, two files and a period`,
     async () => {
@@ -187,7 +177,7 @@ for (const language of kLanguages) {
       check(await shown(page), want, language);
 
       // May and June: the last message of June's body runs to July's first header.
-      await setPeriod(page, "1998-05", "1998-06");
+      await periodRun(page, "1998-05", "1998-06");
       const inPeriod = messages.filter((m) => m.date.month === 5 || m.date.month === 6);
       assert.ok(inPeriod.at(-1).length > 0);
       check(await shown(page), expected(inPeriod), language);

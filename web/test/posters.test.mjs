@@ -4,8 +4,8 @@
 // period that keeps the table as it was and the same poster by their bytes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { blocksOf, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, madeLog, openPage,
-  openersOf, postersOf, scratchFile, shownDate, topicsOf } from "./helpers.mjs";
+import { blocksOf, browserKind, chartDrawn, choose, csvRecords, downloaded, endOfRun, expectRun, kLanguages, logOf,
+  madeLog, openersOf, openPage, periodRun, postersOf, scratchFile, shownDate, topicsOf } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 const number = (n) => n.toLocaleString("en-US");
@@ -25,42 +25,6 @@ function reportRows(report) {
       share, days: Number(days), perDay });
   }
   return rows;
-}
-
-// A CSV's records: cells quoted or not, quotes doubled, records ended by CR LF.
-function csvRecords(text) {
-  const records = [];
-  let record = [];
-  let cell = "";
-  let quoted = false;
-  for (let i = 0; i < text.length; ++i) {
-    const c = text[i];
-    if (quoted) {
-      if (c === "\"" && text[i + 1] === "\"") {
-        cell += "\"";
-        i += 1;
-      } else if (c === "\"") {
-        quoted = false;
-      } else {
-        cell += c;
-      }
-    } else if (c === "\"") {
-      quoted = true;
-    } else if (c === ",") {
-      record.push(cell);
-      cell = "";
-    } else if (c === "\r" && text[i + 1] === "\n") {
-      record.push(cell);
-      records.push(record);
-      record = [];
-      cell = "";
-      i += 1;
-    } else {
-      cell += c;
-    }
-  }
-  assert.equal(record.length + cell.length, 0, "the last record ends with CR LF");
-  return records;
 }
 
 const kHeadings = {
@@ -100,7 +64,7 @@ const tableRows = (page) => page.$$eval("#posters tbody tr", (trs) => trs.map((t
 async function csvOf(page) {
   const bytes = await downloaded(page, "#posters-csv");
   assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], "a byte-order mark");
-  return csvRecords(new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3)));
+  return csvRecords(bytes);
 }
 
 for (const language of kLanguages) {
@@ -366,16 +330,7 @@ test(`${browserKind}: a new period keeps the table's filter, sort and page, and 
     }));
     const kept = { filter: "o", sorted: ",,,descending,,,,,,,,,,", page: "2", rows: 42 };
     assert.deepEqual(await table(), kept);
-    const setPeriod = async (from, to) => {
-      await expectRun(page);
-      await page.evaluate((from, to) => {
-        document.getElementById("from").value = from;
-        document.getElementById("to").value = to;
-        // Both typed, then Enter in the second.
-        document.getElementById("to").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-      }, from, to);
-      assert.equal((await endOfRun(page)).state, "done");
-    };
+    const setPeriod = (from, to) => periodRun(page, from, to);
     // June: both wrote; P1 is still shown, with their one message of June.
     await setPeriod("1998-06", "1998-06");
     assert.deepEqual(await table(), kept);

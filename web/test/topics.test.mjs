@@ -4,8 +4,8 @@
 // count of a log made here, in both languages.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { blocksOf, browserKind, chartDrawn, choose, downloaded, endOfRun, expectRun, kLanguages, logOf, openPage,
-  openersOf, scratchFile, shownDate, topicsOf, typeInto } from "./helpers.mjs";
+import { blocksOf, browserKind, chartDrawn, choose, csvRecords, downloaded, endOfRun, expectRun, kLanguages, logOf,
+  openersOf, openPage, scratchFile, shownDate, topicsOf, typeInto } from "./helpers.mjs";
 
 const kSjis = new TextDecoder("shift_jis");
 const sjis = (text) => Buffer.from(text, "latin1");
@@ -74,38 +74,6 @@ function expectedTopics(blocks, language) {
 
 const tableRows = (page) => page.$$eval("#topic-table tbody tr", (trs) => trs.map((tr) =>
   [...tr.children].map((td) => td.textContent)));
-
-// A CSV's records: cells quoted or not, quotes doubled, records ended by CR
-// LF, after a byte-order mark.
-function csvRecords(bytes) {
-  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], "a byte-order mark");
-  const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
-  const records = [];
-  let record = [];
-  let cell = "";
-  let quoted = false;
-  for (let i = 0; i < text.length; ++i) {
-    const c = text[i];
-    if (quoted && c === "\"" && text[i + 1] === "\"") {
-      cell += "\"";
-      i += 1;
-    } else if (c === "\"") {
-      quoted = !quoted;
-    } else if (!quoted && c === ",") {
-      record.push(cell);
-      cell = "";
-    } else if (!quoted && c === "\r" && text[i + 1] === "\n") {
-      records.push([...record, cell]);
-      record = [];
-      cell = "";
-      i += 1;
-    } else {
-      cell += c;
-    }
-  }
-  assert.equal(record.length + cell.length, 0, "the last record ends with CR LF");
-  return records;
-}
 
 // The filter as a reader types it, and the rows it leaves.
 const filtered = (page, text) => page.$eval("#topic-filter", (input, text) => {
