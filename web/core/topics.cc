@@ -168,14 +168,18 @@ int find_or_add_topic(TopicTable& topics, std::string_view subject) {
 SubjectReading read_subject(std::string_view line, bool has_lf) {
   if (line.size() < kSubjectLabelBytes) return {{}, false};
   // Where the subject can end: the piece's end, less a lead byte alone at the
-  // end of a piece that was cut.
-  std::size_t end = line.size();
+  // end of a piece that was cut (only a cut piece can end in one, and only the
+  // characters read from the start tell whether its last byte is alone).
   std::size_t at = kSubjectLabelBytes;
-  for (Character c = character_at(line, at); c.size > 0; c = character_at(line, at)) {
-    if (!has_lf && c.size == 1 && is_lead(c.first) && at + 1 == line.size()) end = at;
-    at += c.size;
+  if (!has_lf) {
+    for (Character c = character_at(line, at); c.size > 0; c = character_at(line, at)) {
+      if (c.size == 1 && is_lead(c.first) && at + 1 == line.size()) {
+        line.remove_suffix(1);
+        break;
+      }
+      at += c.size;
+    }
   }
-  line = line.substr(0, end);
 
   bool is_reply = false;
   at = after_blanks(line, kSubjectLabelBytes);
