@@ -47,6 +47,7 @@ struct Marker {
   std::uint64_t last_lf = 1;  // the LF marks of the word before; not 0 at the start
   bool in_run = false;        // the words since run_start hold no LF, two or more
   std::size_t run_start = 0;
+  std::uint64_t end_of_text = 0;  // the 0x1A bytes of the words marked, or-ed
 
   // Completes and stores the marks of word `word` from its LF, CR and opener
   // bits.
@@ -210,7 +211,7 @@ const Variant* g_variant = best_variant();
 
 }  // namespace
 
-std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
+MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
                        std::size_t long_line, WordMarks* words) {
   Marker marker{long_line};
   const std::size_t whole = size / kWordBytes;
@@ -220,7 +221,7 @@ std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
   char last[kWordBytes] = {};
   std::memcpy(last, bytes + whole * kWordBytes, size % kWordBytes);
   g_variant->mark_words(last, whole, whole + 1, opener, marker, words);
-  return marker.last_line(whole + 1, words);
+  return {marker.last_line(whole + 1, words), marker.end_of_text != 0};
 }
 
 const char* marking_variant() { return g_variant->name; }

@@ -12,6 +12,9 @@ namespace bdtally {
 
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
+/// The byte that ends the data of a log read as text: neither it nor anything
+/// after it is read.
+inline constexpr char kEndOfText = '\x1A';
 
 /// The bytes that one word of marks stands for.
 inline constexpr std::size_t kWordBytes = 64;
@@ -32,13 +35,20 @@ struct WordMarks {
 /// so that every long line runs through two whole words without LF.
 inline constexpr std::size_t kShortestLongLine = 191;
 
-/// Marks bytes[0, size) in words[0, size / kWordBytes] and gives where the last
-/// line starts (`size` after a final LF). The bits of bytes past `size` are 0
-/// in its word; later words are not written. The last line, which no LF ends,
-/// is no long line here, however long.
+/// What the marking tells of the bytes it marked.
+struct MarkedBytes {
+  std::size_t last_line;  // where the last line starts (`size` after a final LF)
+  bool has_end_of_text;   // a 0x1A stands among them
+};
+
+/// Marks bytes[0, size) in words[0, size / kWordBytes] and tells where the last
+/// line starts and whether a 0x1A stands among them, which the marking looks
+/// for as it goes. The bits of bytes past `size` are 0 in its word; later words
+/// are not written. The last line, which no LF ends, is no long line here,
+/// however long.
 /// REQUIRES: words has room for size / kWordBytes + 1 words, and
 /// long_line >= kShortestLongLine.
-std::size_t mark_bytes(const char* bytes, std::size_t size, char opener,
+MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
                        std::size_t long_line, WordMarks* words);
 
 /// Which way mark_bytes works: the best of this build's that the processor

@@ -56,10 +56,11 @@ void expect_marks_as_plain(const std::string& bytes, char opener,
   // Words past the end stay as they were.
   const WordMarks kUntouched = {0x5555, 0x6666, 0x7777};
   std::vector<WordMarks> got(bytes.size() / 64 + 2, kUntouched);
-  const std::size_t last_line =
+  const MarkedBytes marked =
       mark_bytes(bytes.data(), bytes.size(), opener, kLongLine, got.data());
   SCOPED_TRACE(marking_variant());
-  ASSERT_EQ(want_last_line, last_line) << name;
+  ASSERT_EQ(want_last_line, marked.last_line) << name;
+  ASSERT_EQ(bytes.find(kEndOfText) != std::string::npos, marked.has_end_of_text) << name;
   for (std::size_t w = 0; w < got.size(); ++w) {
     const WordMarks& want = w < expected.size() ? expected[w] : kUntouched;
     ASSERT_EQ(want.lf, got[w].lf) << name << ", word " << w;
@@ -78,7 +79,7 @@ TEST(ByteMarksTest, SmallCases) {
       {"opener inside a line", "aMb\n"},
       {"CR LF is no hiding CR", "\r\nM\r\n"},
       {"a lone CR at a line start", "\rMx\n\r\rM\n"},
-      {"0x1A is a byte like any other here", "M\n\x1AM\n"},
+      {"0x1A is a byte like any other here, and told of", "M\n\x1AM\n"},
       {"a word and a byte", std::string(63, 'x') + "\nM"},
       {"CR at the end of a word", std::string(62, 'x') + "\n\r\nM"},
       {"lines of 198, 199 and 300 bytes", std::string(198, 'a') + "\n" +
@@ -110,6 +111,8 @@ void marks_random_blocks_as_plain() {
       std::size_t kind = random() % kinds;
       c = kind < sizeof kBytes ? kBytes[kind] : 'a';
     }
+    // A 0x1A anywhere in some rounds: the marking tells of it.
+    if (round % 5 == 0 && !bytes.empty()) bytes[random() % bytes.size()] = kEndOfText;
     expect_marks_as_plain(bytes, 'M', "round " + std::to_string(round));
   }
   std::string block(64 * 1024, 'x');

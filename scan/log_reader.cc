@@ -9,10 +9,12 @@
 namespace bdtally {
 namespace {
 
-// The blocks of a file, read straight into the reader's buffer. Each read is
-// looked at for the 0x1A as it arrives: once it has come, the block goes no
-// further, so a pipe's writer that keeps it open after the mark holds nothing
-// up.
+// The blocks of a file, read straight into the reader's buffer. A block that
+// comes whole in one read, as a file's do, is looked through for the 0x1A as
+// the reader marks it. One that comes in parts, as a pipe's may, is looked
+// through part by part as they arrive: once the mark has come, the block goes
+// no further, so a pipe's writer that keeps it open after the mark holds
+// nothing up.
 std::size_t next_file_block(void* state, char* buffer, bool& failed) {
   std::FILE* file = static_cast<std::FILE*>(state);
   std::size_t got = 0;
@@ -22,6 +24,7 @@ std::size_t next_file_block(void* state, char* buffer, bool& failed) {
     // reports it once the report has been written.
     if (read < 0) failed = true;
     if (read <= 0) break;
+    if (static_cast<std::size_t>(read) == kBlockBytes) return kBlockBytes;
     const std::string_view arrived(buffer + got, static_cast<std::size_t>(read));
     const std::size_t data = data_bytes(arrived);
     got += data;
@@ -32,14 +35,17 @@ std::size_t next_file_block(void* state, char* buffer, bool& failed) {
 
 // A log held in memory goes through the same blocks as a file, copied into the
 // reader's buffer, so that tests and the fuzzer reach every way through the
-// reader.
+// reader: whole blocks, and a last one shorter, cut before a 0x1A here.
 std::size_t next_memory_block(void* state, char* buffer, bool&) {
   std::string_view& rest = *static_cast<std::string_view*>(state);
-  const std::size_t size = rest.size() < kBlockBytes ? rest.size() : kBlockBytes;
-  const std::size_t data = data_bytes(rest.substr(0, size));
+  if (rest.size() >= kBlockBytes) {
+    std::memcpy(buffer, rest.data(), kBlockBytes);
+    rest.remove_prefix(kBlockBytes);
+    return kBlockBytes;
+  }
+  const std::size_t data = data_bytes(rest);
   if (data != 0) std::memcpy(buffer, rest.data(), data);
-  // After a 0x1A nothing more is read.
-  rest.remove_prefix(data < size ? rest.size() : size);
+  rest = {};
   return data;
 }
 
@@ -78,6 +84,7 @@ void LogReader::start(BlockSource source, char opener) {
   data_ended_ = false;
   read_failed_ = false;
   mark_end();
+  list_look_ats();
 }
 
 // The end of the window is marked as a line end and as a line to look at, so
@@ -111,8 +118,16 @@ bool LogReader::next_window() {
   if (keeps_text_offset_) count_window_text();
   window_offset_ += window_size_;
   window_size_ = got;
-  last_line_ = mark_bytes(block_, window_size_, opener_, kPieceBytes, marks_);
+  MarkedBytes marked = mark_bytes(block_, window_size_, opener_, kPieceBytes, marks_);
+  if (marked.has_end_of_text) {
+    // Once in a log at most: the data ends before the first 0x1A.
+    window_size_ = data_bytes(std::string_view(block_, window_size_));
+    data_ended_ = true;
+    marked = mark_bytes(block_, window_size_, opener_, kPieceBytes, marks_);
+  }
+  last_line_ = marked.last_line;
   mark_end();
+  list_look_ats();
   next_ = 0;
   return window_size_ != 0;
 }
@@ -248,14 +263,48 @@ bool LogReader::assemble_block_line(BlockLines& block, int at) {
   return assemble_piece(block.lines[at]);
 }
 
+// Lists the window's line starts to look at, in order, so that skip_lines
+// finds the next in a list rather than in the words between: how many words
+// lie between one header block and the next the processor cannot foretell,
+// but the next place in a list it can. The words are gone through without a
+// branch on whether one holds a mark; one with two or more is rare in most
+// logs. Where a window holds too many to list, the rest are looked for in
+// the words.
+void LogReader::list_look_ats() {
+  const std::size_t end_word = window_size_ / kWordBytes;
+  std::size_t count = 0;
+  std::size_t word = 0;
+  for (; word <= end_word && count < kListedStarts; ++word) {
+    std::uint64_t bits = marks_[word].look_at;
+    const std::uint32_t base = static_cast<std::uint32_t>(word * kWordBytes);
+    listed_[count] = base + static_cast<std::uint32_t>(lowest_bit(bits | (std::uint64_t{1} << 63)));
+    count += bits != 0;
+    bits &= bits - 1;
+    while (bits != 0) {
+      listed_[count++] = base + static_cast<std::uint32_t>(lowest_bit(bits));
+      bits &= bits - 1;
+    }
+  }
+  listed_end_ = word > end_word ? window_size_ + 1 : word * kWordBytes;
+  listed_[count] = static_cast<std::uint32_t>(listed_end_);
+  listed_next_ = 0;
+}
+
 // From the line start `from`, the first line start at or after it that needs a
 // closer look (see WordMarks), or the last line of the window, which may run on
 // into the next. The window's size when every line of it has been passed.
-std::size_t LogReader::skip_lines(std::size_t from) const {
-  std::size_t word = from / kWordBytes;
-  std::uint64_t bits = marks_[word].look_at & bits_from(from);
-  while (bits == 0) bits = marks_[++word].look_at;
-  std::size_t at = word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
+std::size_t LogReader::skip_lines(std::size_t from) {
+  std::size_t next = listed_next_;
+  while (listed_[next] < from) ++next;
+  listed_next_ = next;
+  std::size_t at = listed_[next];
+  if (at >= listed_end_) {
+    // Past the listed ones: looked for in the words.
+    std::size_t word = from / kWordBytes;
+    std::uint64_t bits = marks_[word].look_at & bits_from(from);
+    while (bits == 0) bits = marks_[++word].look_at;
+    at = word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
+  }
   return at == window_size_ ? last_line_ : at;
 }
 

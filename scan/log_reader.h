@@ -42,10 +42,6 @@ static_assert(kPieceBytes >= kShortestLongLine, "the marks find the long lines")
 /// simdjson pads its input), so that its fields can be read in whole vectors.
 inline constexpr std::size_t kReadablePastEnd = 32;
 
-/// The byte that ends the data of a log read as text: neither it nor anything
-/// after it is read.
-inline constexpr char kEndOfText = '\x1A';
-
 /// The bytes of `block` that are data: those before its first 0x1A.
 std::size_t data_bytes(std::string_view block);
 
@@ -64,9 +60,10 @@ struct BlockLines {
 
 /// Where a log's blocks come from: a file, bytes held in memory, or anything
 /// else that can fill a block. `next` reads the next block into `buffer`, which
-/// holds kBlockBytes, and gives how many bytes of data it read: those before
-/// the first 0x1A, which ends the data, so that the bytes are looked through
-/// for it once, as they arrive. Fewer than kBlockBytes make the last block. It
+/// holds kBlockBytes, and gives how many bytes it read. Fewer than kBlockBytes
+/// make the last block. The data ends at the first 0x1A: a block that came in
+/// parts is best cut before it as the parts arrive, so that no more is asked
+/// for; in a whole block the reader finds it as it marks the bytes. `next`
 /// sets `failed` when a read failed, which ends the data too.
 struct BlockSource {
   std::size_t (*next)(void* state, char* buffer, bool& failed);
@@ -74,8 +71,9 @@ struct BlockSource {
 };
 
 /// The blocks of `file`, which the caller opened in binary mode and closes. A
-/// block ends early where a read brings a 0x1A: the data ends there, and a pipe
-/// whose writer goes on after the mark is not waited for.
+/// block that comes in parts ends early where a part brings a 0x1A: the data
+/// ends there, and a pipe whose writer goes on after the mark is not waited
+/// for.
 BlockSource file_blocks(std::FILE* file);
 
 class LogReader {
@@ -154,7 +152,8 @@ class LogReader {
   std::size_t next_text_byte(std::size_t from) const;
   std::size_t text_bytes(std::size_t from, std::size_t to) const;
   void count_window_text();
-  std::size_t skip_lines(std::size_t from) const;
+  void list_look_ats();
+  std::size_t skip_lines(std::size_t from);
   bool skip_pieces();
 
   BlockSource source_ = {};
@@ -173,6 +172,14 @@ class LogReader {
   std::uint64_t text_at_mark_ = 0;
   // The window's marks, its end marked too (mark_end).
   WordMarks marks_[kMarkWords + 1];
+  // The line starts to look at (the look_at marks) of the window's first
+  // `listed_end_` bytes, in order, and after them `listed_end_` itself; or
+  // those of the whole window, the last its end, when they were few enough to
+  // list. skip_lines goes through them from `listed_next_` on.
+  static constexpr std::size_t kListedStarts = 2048;
+  std::uint32_t listed_[kListedStarts + kWordBytes + 1];
+  std::size_t listed_next_ = 0;
+  std::size_t listed_end_ = 0;
   // A piece that crossed a block or lost CR bytes.
   char assembled_[kPieceBytes + kReadablePastEnd] = {};
   // A block's earlier lines, while a later one is read piece by piece.

@@ -10,6 +10,7 @@ inline void mark_words(const char* bytes, std::size_t first_word, std::size_t en
   auto mark = [&]() {
     const Bytes64 w = Bytes64::load(bytes);
     const std::uint64_t lf = w.eq(kLf);
+    marker.end_of_text |= w.eq(kEndOfText);
     marker.finish(lf, w.eq(kCr), w.eq(opener), word, words);
     return lf;
   };
