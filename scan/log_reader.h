@@ -199,9 +199,11 @@ inline std::size_t LogReader::next_line_end(std::size_t from, std::size_t limit)
   std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
   // branch, which line lengths would make hard to foretell.
-  std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
-  std::size_t base = bits != 0 ? word * kWordBytes : word * kWordBytes + kWordBytes;
-  std::uint64_t found = bits != 0 ? bits : next_bits;
+  // (Written as masks: compilers turn the plain choice into a branch.)
+  const std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
+  const std::uint64_t in_next = std::uint64_t{0} - static_cast<std::uint64_t>(bits == 0);
+  const std::size_t base = word * kWordBytes + static_cast<std::size_t>(in_next & kWordBytes);
+  const std::uint64_t found = bits | (next_bits & in_next);
   if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
   word += 1;
   while (bits == 0) {
