@@ -27,7 +27,7 @@ namespace bdtally {
 //    or more before its LF is a long line, which may come in several pieces.
 
 /// The log is read in blocks of this size, one synchronous read each.
-inline constexpr std::size_t kBlockBytes = 64 * 1024;
+inline constexpr std::size_t kBlockBytes = 256 * 1024;
 
 /// A header block is tried in three line buffers of 200 bytes, each holding one
 /// piece of a line and the zero byte that ends it: so a piece is at most 199
@@ -176,7 +176,7 @@ class LogReader {
   // `listed_end_` bytes, in order, and after them `listed_end_` itself; or
   // those of the whole window, the last its end, when they were few enough to
   // list. skip_lines goes through them from `listed_next_` on.
-  static constexpr std::size_t kListedStarts = 2048;
+  static constexpr std::size_t kListedStarts = kBlockBytes / 16;
   std::uint32_t listed_[kListedStarts + kWordBytes + 1];
   std::size_t listed_next_ = 0;
   std::size_t listed_end_ = 0;

@@ -173,7 +173,8 @@ Pieces pieces_beginning_with(const std::string& bytes, char c, bool skip) {
 
 // Lines of every kind around the ones sought: long ones that are cut (and whose
 // later pieces may begin with the byte), CR bytes before the byte, CR LF and
-// lone CRs, lines that cross blocks, and an odd 0x1A.
+// lone CRs, lines that cross blocks, and an odd 0x1A; in some rounds lines so
+// short that a window holds more line starts to look at than it lists.
 TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
   std::mt19937 random(11);
   const char* kinds[] = {"M", "Mx", "\rMx", "x", "\r", "", "\r\rM"};
@@ -181,7 +182,9 @@ TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
     std::string bytes;
     while (bytes.size() < 3 * kBlockBytes + 1000) {
       bytes += kinds[random() % 7];
-      int length = random() % 10 == 0 ? 150 + random() % 300 : random() % 60;
+      int length = round % 5 == 4     ? random() % 3
+                   : random() % 10 == 0 ? 150 + random() % 300
+                                        : random() % 60;
       for (int i = 0; i < length; ++i) {
         int kind = random() % 200;
         bytes += kind < 2 ? '\r' : kind < 4 ? 'M' : static_cast<char>('a' + kind % 26);

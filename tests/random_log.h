@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "scan/log_reader.h"
+
 namespace bdtally {
 namespace plain {
 
 /// The reader's block: a log of three of them crosses two block ends.
-inline constexpr std::size_t kLogBlockBytes = 64 * 1024;
+inline constexpr std::size_t kLogBlockBytes = kBlockBytes;
 
 // Logs made of header lines, whole and broken, and text around them: lines of
 // every length about the 199 bytes of a piece, CR bytes anywhere, LF and CR LF

@@ -7,7 +7,7 @@
 // (page_scan.h) and hands the results on.
 //
 // Memory: everything is obtained once, by the first bdtally_ready, and never
-// again: the run (its 64 KiB block and buffers), the poster table (1.3 MiB),
+// again: the run (its 256 KiB block and buffers), the poster table (1.3 MiB),
 // the picture with every poster's weekday-by-hour counts and months written
 // and the counts of the posters' months asked for (16.2 MiB), the report's 2
 // MiB, and the record's texts and figures (1.7 MiB), the messages' lengths

@@ -13,7 +13,7 @@ import { readRecord, startRun } from "../worker/record.js";
 import { systemCalls } from "../worker/system_calls.js";
 
 const core = new WebAssembly.Module(readFileSync(process.env.BDTALLY_CORE ?? "build-web/web/core/bdtally_core.wasm"));
-const kBlock = 64 * 1024;
+const kBlock = 256 * 1024;  // the core's block (kBlockBytes)
 
 // What `chunk` gives for bytes still being read.
 const kWait = "wait";
