@@ -20,24 +20,43 @@ namespace bdtally {
 namespace {
 
 // The topics are no concern of these tests: one table, obtained once and
-// reset for every run, as the page's core keeps it, serves them all. (Made
-// and freed for each of the runs, its 4.6 MiB make node 20's engine crash as
-// the test program ends, after every test has passed.)
+// reset for every run, as the page's core keeps it, serves them all.
 TopicTable& every_runs_topics() {
   static TopicTable* const table = new TopicTable();
   return *table;
 }
 
+// What a run of the page's takes, obtained once for each of the runs a test
+// holds at once (the whole log, a period of it, the log cut to the period)
+// and reset for every run, as the page's core keeps one. (Made and freed for
+// every run, these and the topics' table made node 20's engine crash as the
+// test program ends, after every test has passed.)
+struct RunMemory {
+  bdtally::Run run;
+  BoardPicture picture;
+  MessageLengths lengths;
+};
+enum RunSlot { kWholeLog, kPeriod, kCutLog, kRunSlots };
+RunMemory& run_memory(RunSlot slot) {
+  static RunMemory* const memory[kRunSlots] = {new RunMemory, new RunMemory, new RunMemory};
+  RunMemory& m = *memory[slot];
+  if (m.run.table == nullptr) {
+    EXPECT_TRUE(obtain_poster_table(m.run, {3, 4}));
+  }
+  return m;
+}
+
 // The page's run over a log held in memory, as the page's core drives it.
 struct PageRun {
-  std::unique_ptr<bdtally::Run> run = std::make_unique<bdtally::Run>();
-  std::unique_ptr<BoardPicture> picture = std::make_unique<BoardPicture>();
-  std::unique_ptr<MessageLengths> lengths = std::make_unique<MessageLengths>();
+  RunMemory& memory;
+  bdtally::Run* run = &memory.run;
+  BoardPicture* picture = &memory.picture;
+  MessageLengths* lengths = &memory.lengths;
   std::string progress;
   std::string report;
 
-  PageRun(const std::string& log, const PictureRequest& request) {
-    EXPECT_TRUE(obtain_poster_table(*run, {3, 4}));
+  PageRun(const std::string& log, const PictureRequest& request, RunSlot slot = kWholeLog)
+      : memory(run_memory(slot)) {
     reset_run(*run);
     reset_picture(*picture, request);
     reset_lengths(*lengths);
@@ -190,8 +209,7 @@ TEST(PageScanTest, ThePageCountsAgreeWithThePlainReadingOfTheLog) {
       ASSERT_EQ(tally.hour_counts[h], in_cells) << "round " << round << ", hour " << h;
     }
     // The whole run is the tool's run.
-    auto tool = std::make_unique<bdtally::Run>();
-    ASSERT_TRUE(obtain_poster_table(*tool, {5, 6}));
+    bdtally::Run* const tool = &run_memory(kCutLog).run;
     std::string tool_progress;
     std::string tool_report;
     testing_helpers::tally(*tool, log, &tool_progress, &tool_report);
@@ -214,9 +232,9 @@ TEST(PageScanTest, ThePageCountsAgreeWithThePlainReadingOfTheLog) {
         cut += data.substr(starts[i], end - starts[i]);
         kept_runs += 1;
       }
-      PageRun kept(log, {true, from, to, {}});
+      PageRun kept(log, {true, from, to, {}}, kPeriod);
       ASSERT_EQ(in_no_month, kept.picture->left_out_in_no_month) << "round " << round;
-      PageRun of_cut(cut, {});
+      PageRun of_cut(cut, {}, kCutLog);
       ASSERT_EQ(of_cut.report, kept.report)
           << "round " << round << ", " << from << ".." << to;
       ASSERT_EQ(of_cut.progress, kept.progress) << "round " << round;
@@ -253,7 +271,7 @@ TEST(PageScanTest, MessagesBeyondAFullTableAreCountedInAnyMonthOrNone) {
   EXPECT_EQ(3, whole.picture->messages_outside_months);
   EXPECT_EQ(0, whole.picture->left_out_in_no_month);
 
-  PageRun kept(log, {true, may_1997, may_1997 + 1, {}});
+  PageRun kept(log, {true, may_1997, may_1997 + 1, {}}, kPeriod);
   ASSERT_EQ(kPosterCapacity, kept.run->table->poster_count);
   EXPECT_EQ(2, kept.picture->messages_without_poster);  // Q0 in May, Q2 in June
   EXPECT_EQ(3, kept.picture->left_out_in_no_month);
