@@ -47,7 +47,7 @@ struct Marker {
   std::uint64_t last_lf = 1;  // the LF marks of the word before; not 0 at the start
   bool in_run = false;        // the words since run_start hold no LF, two or more
   std::size_t run_start = 0;
-  std::uint64_t end_of_text = 0;  // the 0x1A bytes of the words marked, or-ed
+  bool end_of_text = false;  // a 0x1A among the words marked
 
   // Completes and stores the marks of word `word` from its LF, CR and opener
   // bits.
@@ -86,7 +86,8 @@ struct Marker {
 
 // The marking of whole words, written once in scan/mark_words.inl and compiled
 // for each way below (the SIMD variants and plain 64-bit words), each with its
-// own Bytes64: 64 bytes compared with a byte at a time into a word of bits.
+// own Bytes64: 64 bytes compared with a byte at a time into a word of bits, or
+// looked through for one (has), which needs no bits.
 
 #if defined(BDTALLY_X86_SIMD)
 BDTALLY_TARGET_REGION("avx512bw")
@@ -97,6 +98,7 @@ struct Bytes64 {
   std::uint64_t eq(char c) const {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
   }
+  bool has(char c) const { return eq(c) != 0; }
 };
 #include "scan/mark_words.inl"
 }  // namespace avx512
@@ -119,6 +121,11 @@ struct Bytes64 {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, all)));
     return (std::uint64_t{h} << 32) | l;
   }
+  bool has(char c) const {
+    const __m256i all = _mm256_set1_epi8(c);
+    return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, all),
+                                                _mm256_cmpeq_epi8(high, all))) != 0;
+  }
 };
 #include "scan/mark_words.inl"
 }  // namespace avx2
@@ -137,6 +144,9 @@ struct Bytes64 {
   std::uint64_t eq(char c) const {
     return std::uint64_t{part[0].eq(c)} | std::uint64_t{part[1].eq(c)} << 16 |
            std::uint64_t{part[2].eq(c)} << 32 | std::uint64_t{part[3].eq(c)} << 48;
+  }
+  bool has(char c) const {
+    return (part[0].equal(c) | part[1].equal(c) | part[2].equal(c) | part[3].equal(c)).any();
   }
 };
 #include "scan/mark_words.inl"
@@ -165,6 +175,15 @@ struct Bytes64 {
       bits |= (((zero >> 7) * 0x0102040810204080u) >> 56) << (8 * i);
     }
     return bits;
+  }
+  bool has(char c) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::uint64_t zeros = 0;  // a zero byte of some x sets a top bit here
+    for (int i = 0; i < 8; ++i) {
+      const std::uint64_t x = part[i] ^ (kOnes * static_cast<unsigned char>(c));
+      zeros |= (x - kOnes) & ~x & (0x80 * kOnes);
+    }
+    return zeros != 0;
   }
 };
 #include "scan/mark_words.inl"
@@ -221,7 +240,7 @@ MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
   char last[kWordBytes] = {};
   std::memcpy(last, bytes + whole * kWordBytes, size % kWordBytes);
   g_variant->mark_words(last, whole, whole + 1, opener, marker, words);
-  return {marker.last_line(whole + 1, words), marker.end_of_text != 0};
+  return {marker.last_line(whole + 1, words), marker.end_of_text};
 }
 
 const char* marking_variant() { return g_variant->name; }

@@ -188,13 +188,16 @@ class LogReader {
   static_assert(kReadablePastEnd >= 2, "the window's end is followed by two zeros");
 };
 
-// Inline: the reader is asked for three whole lines for every header block.
+// Inline, always: the reader is asked for three whole lines for every header
+// block (clang left the cut out of line in the WebAssembly build, a call for
+// each line).
 // (The CR rule: a CR ends a run of text as an LF does, so that it is left out.)
 // The first LF or CR at or after `from`, or the window's size; or, where there
 // is none before `limit`, any place from `limit` on: a piece is cut after at
 // most its room, so a line without end, however long, is looked through only
 // that far for each of its pieces.
-inline std::size_t LogReader::next_line_end(std::size_t from, std::size_t limit) const {
+[[gnu::always_inline]] inline std::size_t LogReader::next_line_end(std::size_t from,
+                                                                  std::size_t limit) const {
   std::size_t word = from / kWordBytes;
   std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
@@ -216,7 +219,8 @@ inline std::size_t LogReader::next_line_end(std::size_t from, std::size_t limit)
 
 // The one way a piece is cut, after its LF or after its `room`-th byte other
 // than CR, for reading and for passing over alike (the piece rule).
-inline LogReader::Cut LogReader::cut_piece(std::size_t from, std::size_t room) const {
+[[gnu::always_inline]] inline LogReader::Cut LogReader::cut_piece(std::size_t from,
+                                                                  std::size_t room) const {
   // The usual case, found from the first line end alone: the line ends in LF or
   // CR LF within the room and inside the window, and holds no other CR (the CR
   // rule: the CR before the LF is left out of the text and of the count).
@@ -230,7 +234,7 @@ inline LogReader::Cut LogReader::cut_piece(std::size_t from, std::size_t room) c
   return cut_by_count(from, room);
 }
 
-inline bool LogReader::read_block_line(BlockLines& block, int at) {
+[[gnu::always_inline]] inline bool LogReader::read_block_line(BlockLines& block, int at) {
   const Cut cut = cut_piece(next_, kPieceBytes);
   if (cut.in_place) {
     block.lines[at] = {std::string_view(block_ + next_, cut.text_end - next_), true};

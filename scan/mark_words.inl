@@ -1,6 +1,7 @@
 // The marking of whole words, once for every way of comparing bytes: the file
 // that includes this, inside the region and namespace of one way, gives
-// `Bytes64` (load: 64 bytes; eq: a bit for each byte equal to a given one).
+// `Bytes64` (load: 64 bytes; eq: a bit for each byte equal to a given one;
+// has: whether one is).
 // Marks words first_word .. end_word - 1, whose bytes start at `bytes`.
 inline void mark_words(const char* bytes, std::size_t first_word, std::size_t end_word,
                        char opener, Marker& state, WordMarks* words) {
@@ -10,7 +11,7 @@ inline void mark_words(const char* bytes, std::size_t first_word, std::size_t en
   auto mark = [&]() {
     const Bytes64 w = Bytes64::load(bytes);
     const std::uint64_t lf = w.eq(kLf);
-    marker.end_of_text |= w.eq(kEndOfText);
+    marker.end_of_text |= w.has(kEndOfText);
     marker.finish(lf, w.eq(kCr), w.eq(opener), word, words);
     return lf;
   };
