@@ -58,7 +58,7 @@ struct Marker {
     // The CR rule (log_reader.h): a CR that no LF follows is dropped, and the
     // line's opener may stand behind it.
     const std::uint64_t lone_cr = cr & ~(lf >> 1);
-    words[word] = {lf, cr, line_starts & (opener | lone_cr)};
+    words[word] = {lf, lf | cr, line_starts & (opener | lone_cr)};
   }
 
   // The end of a run of words without LF at word `word`, whose LF `lf` ends the

@@ -22,7 +22,9 @@ inline constexpr std::size_t kWordBytes = 64;
 /// The marks of 64 bytes; bit i stands for byte i.
 struct WordMarks {
   std::uint64_t lf;
-  std::uint64_t cr;
+  /// LF and CR bytes, the ends of runs of text, as the reader looks for them;
+  /// the CR bytes are those without an LF mark (cr_of).
+  std::uint64_t ends;
   /// Starts of lines (the first byte, and every byte after an LF) that need a
   /// closer look: those that hold the opener, or a CR that no LF follows, which
   /// is dropped and may hide the opener behind it (a CR in the last byte of a
@@ -30,6 +32,9 @@ struct WordMarks {
   /// more before their LF, which may come in several pieces.
   std::uint64_t look_at;
 };
+
+/// The CR marks of a word.
+inline std::uint64_t cr_of(const WordMarks& marks) { return marks.ends & ~marks.lf; }
 
 /// The shortest length that mark_bytes takes for a long line: 63 + 64 + 64 + 0,
 /// so that every long line runs through two whole words without LF.

@@ -23,7 +23,7 @@ std::vector<WordMarks> plain_marks(const std::string& bytes, char opener,
     WordMarks& m = words[i / 64];
     char c = bytes[i];
     if (c == kLf) m.lf |= bit;
-    if (c == kCr) m.cr |= bit;
+    if (c == kLf || c == kCr) m.ends |= bit;
     bool line_start = i == 0 || bytes[i - 1] == kLf;
     if (!line_start) continue;
     last_line = i;
@@ -64,7 +64,7 @@ void expect_marks_as_plain(const std::string& bytes, char opener,
   for (std::size_t w = 0; w < got.size(); ++w) {
     const WordMarks& want = w < expected.size() ? expected[w] : kUntouched;
     ASSERT_EQ(want.lf, got[w].lf) << name << ", word " << w;
-    ASSERT_EQ(want.cr, got[w].cr) << name << ", word " << w;
+    ASSERT_EQ(want.ends, got[w].ends) << name << ", word " << w;
     ASSERT_EQ(want.look_at, got[w].look_at) << name << ", word " << w;
   }
 }

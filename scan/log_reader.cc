@@ -99,7 +99,7 @@ void LogReader::mark_end() {
   block_[window_size_ + 1] = 0;
   WordMarks& end = marks_[window_size_ / kWordBytes];
   if (window_size_ == 0) end = WordMarks{0, 0, 0};
-  end.cr |= bits_from(window_size_);
+  end.ends |= bits_from(window_size_);
   end.look_at |= std::uint64_t{1} << (window_size_ % kWordBytes);
   marks_[window_size_ / kWordBytes + 1] = WordMarks{0, 0, 0};
 }
@@ -140,7 +140,7 @@ std::size_t LogReader::text_bytes(std::size_t from, std::size_t to) const {
   const std::size_t last = (to - 1) / kWordBytes;
   std::uint64_t mask = bits_from(from);
   for (std::size_t word = from / kWordBytes; word <= last; ++word) {
-    std::uint64_t cr = marks_[word].cr & mask;
+    std::uint64_t cr = cr_of(marks_[word]) & mask;
     if (word == last && to % kWordBytes != 0) {
       cr &= (std::uint64_t{1} << (to % kWordBytes)) - 1;
     }
@@ -167,10 +167,10 @@ std::uint64_t LogReader::text_offset() {
 std::size_t LogReader::next_text_byte(std::size_t from) const {
   const std::size_t last_word = window_size_ / kWordBytes;
   std::size_t word = from / kWordBytes;
-  std::uint64_t bits = ~marks_[word].cr & bits_from(from);
+  std::uint64_t bits = ~cr_of(marks_[word]) & bits_from(from);
   while (bits == 0) {
     if (word == last_word) return window_size_;
-    bits = ~marks_[++word].cr;
+    bits = ~cr_of(marks_[++word]);
   }
   std::size_t at = word * kWordBytes + lowest_bit(bits);
   return at < window_size_ ? at : window_size_;
@@ -184,7 +184,7 @@ LogReader::Cut LogReader::cut_by_count(std::size_t from, std::size_t room) const
   std::size_t counted = 0;
   std::uint64_t mask = bits_from(from);
   for (std::size_t word = from / kWordBytes; word <= last_word; ++word) {
-    std::uint64_t text = ~marks_[word].cr & mask;
+    std::uint64_t text = ~cr_of(marks_[word]) & mask;
     const std::uint64_t lf = marks_[word].lf & mask;
     if (lf != 0) text &= (std::uint64_t{2} << lowest_bit(lf)) - 1;
     const std::size_t count = static_cast<std::size_t>(count_bits(text));

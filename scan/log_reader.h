@@ -199,11 +199,11 @@ class LogReader {
 [[gnu::always_inline]] inline std::size_t LogReader::next_line_end(std::size_t from,
                                                                   std::size_t limit) const {
   std::size_t word = from / kWordBytes;
-  std::uint64_t bits = (marks_[word].lf | marks_[word].cr) & bits_from(from);
+  std::uint64_t bits = marks_[word].ends & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
   // branch, which line lengths would make hard to foretell.
   // (Written as masks: compilers turn the plain choice into a branch.)
-  const std::uint64_t next_bits = marks_[word + 1].lf | marks_[word + 1].cr;
+  const std::uint64_t next_bits = marks_[word + 1].ends;
   const std::uint64_t in_next = std::uint64_t{0} - static_cast<std::uint64_t>(bits == 0);
   const std::size_t base = word * kWordBytes + static_cast<std::size_t>(in_next & kWordBytes);
   const std::uint64_t found = bits | (next_bits & in_next);
@@ -212,7 +212,7 @@ class LogReader {
   while (bits == 0) {
     ++word;
     if (word * kWordBytes >= limit) return word * kWordBytes;
-    bits = marks_[word].lf | marks_[word].cr;
+    bits = marks_[word].ends;
   }
   return word * kWordBytes + static_cast<std::size_t>(lowest_bit(bits));
 }
