@@ -286,7 +286,7 @@ void LogReader::list_look_ats() {
     }
   }
   listed_end_ = word > end_word ? window_size_ + 1 : word * kWordBytes;
-  listed_[count] = static_cast<std::uint32_t>(listed_end_);
+  listed_[count] = static_cast<std::uint32_t>(window_size_ + 1);
   listed_next_ = 0;
 }
 
@@ -294,6 +294,7 @@ void LogReader::list_look_ats() {
 // closer look (see WordMarks), or the last line of the window, which may run on
 // into the next. The window's size when every line of it has been passed.
 std::size_t LogReader::skip_lines(std::size_t from) {
+  // The list ends with a place past the window's end, which stops the search.
   std::size_t next = listed_next_;
   while (listed_[next] < from) ++next;
   listed_next_ = next;

@@ -173,9 +173,9 @@ class LogReader {
   // The window's marks, its end marked too (mark_end).
   WordMarks marks_[kMarkWords + 1];
   // The line starts to look at (the look_at marks) of the window's first
-  // `listed_end_` bytes, in order, and after them `listed_end_` itself; or
-  // those of the whole window, the last its end, when they were few enough to
-  // list. skip_lines goes through them from `listed_next_` on.
+  // `listed_end_` bytes, in order, or those of the whole window, the last its
+  // end, when they were few enough to list; and after them a place past the
+  // window's end. skip_lines goes through them from `listed_next_` on.
   static constexpr std::size_t kListedStarts = kBlockBytes / 16;
   std::uint32_t listed_[kListedStarts + kWordBytes + 1];
   std::size_t listed_next_ = 0;
