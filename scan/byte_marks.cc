@@ -87,11 +87,20 @@ struct Marker {
 // The marking of whole words, written once in scan/mark_words.inl and compiled
 // for each way below (the SIMD variants and plain 64-bit words), each with its
 // own Bytes64: 64 bytes compared with a byte at a time into a word of bits, or
-// looked through for one (has), which needs no bits.
+// looked through for one (has), which needs no bits. The count of a piece in
+// the marks (scan/count_words.inl) beside it, each way with its own
+// count_set_bits: the processors of the AVX ways all have an instruction for
+// it, and WebAssembly has one.
 
 #if defined(BDTALLY_X86_SIMD)
-BDTALLY_TARGET_REGION("avx512bw")
+BDTALLY_TARGET_REGION("avx512bw,popcnt,bmi,bmi2")
 namespace avx512 {
+int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
+// Every processor with AVX-512 deposits bits fast (those with AVX2 alone not
+// all: some take hundreds of cycles).
+int select_set_bit(std::uint64_t bits, int k) {
+  return lowest_bit(_pdep_u64(std::uint64_t{1} << k, bits));
+}
 struct Bytes64 {
   __m512i v;
   static Bytes64 load(const char* bytes) { return {_mm512_loadu_si512(bytes)}; }
@@ -101,11 +110,14 @@ struct Bytes64 {
   bool has(char c) const { return eq(c) != 0; }
 };
 #include "scan/mark_words.inl"
+#include "scan/count_words.inl"
 }  // namespace avx512
 BDTALLY_END_TARGET_REGION
 
-BDTALLY_TARGET_REGION("avx2")
+BDTALLY_TARGET_REGION("avx2,popcnt")
 namespace avx2 {
+int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
+int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
 struct Bytes64 {
   __m256i low;
   __m256i high;
@@ -128,6 +140,7 @@ struct Bytes64 {
   }
 };
 #include "scan/mark_words.inl"
+#include "scan/count_words.inl"
 }  // namespace avx2
 BDTALLY_END_TARGET_REGION
 #endif
@@ -135,6 +148,12 @@ BDTALLY_END_TARGET_REGION
 #if defined(BDTALLY_BYTES16)
 // SSE2 or WebAssembly's SIMD128: the build's own vectors, four to a word.
 namespace vector16 {
+#if defined(__wasm__)
+int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
+#else
+int count_set_bits(std::uint64_t bits) { return count_bits(bits); }
+#endif
+int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
 struct Bytes64 {
   Bytes16 part[4];
   static Bytes64 load(const char* bytes) {
@@ -150,6 +169,7 @@ struct Bytes64 {
   }
 };
 #include "scan/mark_words.inl"
+#include "scan/count_words.inl"
 }  // namespace vector16
 #endif
 
@@ -157,6 +177,12 @@ struct Bytes64 {
 // byte of x ^ c...c; the sum below sets the top bit of exactly the other bytes,
 // with no carry from one byte into the next.
 namespace plain {
+#if defined(__wasm__)
+int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
+#else
+int count_set_bits(std::uint64_t bits) { return count_bits(bits); }
+#endif
+int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
 struct Bytes64 {
   std::uint64_t part[8];
   static Bytes64 load(const char* bytes) {
@@ -187,36 +213,42 @@ struct Bytes64 {
   }
 };
 #include "scan/mark_words.inl"
+#include "scan/count_words.inl"
 }  // namespace plain
 
 namespace {
 
 using MarkWords = void (*)(const char*, std::size_t, std::size_t, char, Marker&,
                            WordMarks*);
+using CountPiece = CountedPiece (*)(const WordMarks*, std::size_t, std::size_t, std::size_t);
 
 struct Variant {
   const char* name;
   bool (*runs_here)();
   MarkWords mark_words;
+  CountPiece count_piece;
 };
 
 bool always() { return true; }
 #if defined(BDTALLY_X86_SIMD)
-bool has_avx512() { return __builtin_cpu_supports("avx512bw"); }
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+bool has_avx512() {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt") &&
+         __builtin_cpu_supports("bmi2");
+}
+bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
 #endif
 
 // The ways of this build, the best first: the first that the processor runs is
 // the one used.
 constexpr Variant kVariants[] = {
 #if defined(BDTALLY_X86_SIMD)
-    {"avx512", has_avx512, avx512::mark_words},
-    {"avx2", has_avx2, avx2::mark_words},
-    {"sse2", always, vector16::mark_words},
+    {"avx512", has_avx512, avx512::mark_words, avx512::count_piece},
+    {"avx2", has_avx2, avx2::mark_words, avx2::count_piece},
+    {"sse2", always, vector16::mark_words, vector16::count_piece},
 #elif defined(BDTALLY_WASM_SIMD128)
-    {"wasm-simd128", always, vector16::mark_words},
+    {"wasm-simd128", always, vector16::mark_words, vector16::count_piece},
 #endif
-    {"plain", always, plain::mark_words},
+    {"plain", always, plain::mark_words, plain::count_piece},
 };
 
 const Variant* best_variant() {
@@ -241,6 +273,11 @@ MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
   std::memcpy(last, bytes + whole * kWordBytes, size % kWordBytes);
   g_variant->mark_words(last, whole, whole + 1, opener, marker, words);
   return {marker.last_line(whole + 1, words), marker.end_of_text};
+}
+
+CountedPiece count_piece(const WordMarks* words, std::size_t size, std::size_t from,
+                         std::size_t room) {
+  return g_variant->count_piece(words, size, from, room);
 }
 
 const char* marking_variant() { return g_variant->name; }

@@ -56,6 +56,21 @@ struct MarkedBytes {
 MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
                        std::size_t long_line, WordMarks* words);
 
+/// Where a piece ends that must be counted out: one that holds CR bytes, runs
+/// to its room or to the end of the window.
+struct CountedPiece {
+  std::size_t end;      // where the next piece starts
+  std::size_t counted;  // the piece's bytes up to `end`, its LF counted and its CR bytes not
+  bool ends_piece;      // false: the window ended first, and the piece runs on
+};
+
+/// The piece that starts at byte `from` of a window of `size` bytes marked in
+/// `words` (and its end, mark_end's way, as a line end without LF): it ends
+/// after its LF, or after its `room`-th byte other than CR, whichever comes
+/// first, counted in the marks the way mark_bytes works.
+CountedPiece count_piece(const WordMarks* words, std::size_t size, std::size_t from,
+                         std::size_t room);
+
 /// Which way mark_bytes works: the best of this build's that the processor
 /// runs, "avx512", "avx2", "sse2", "wasm-simd128" or "plain".
 const char* marking_variant();

@@ -180,27 +180,10 @@ std::size_t LogReader::next_text_byte(std::size_t from) const {
 // reaches its room: the bytes other than CR counted a word at a time (the
 // piece rule, its room counted without CR bytes as the CR rule says).
 LogReader::Cut LogReader::cut_by_count(std::size_t from, std::size_t room) const {
-  const std::size_t last_word = window_size_ / kWordBytes;
-  std::size_t counted = 0;
-  std::uint64_t mask = bits_from(from);
-  for (std::size_t word = from / kWordBytes; word <= last_word; ++word) {
-    std::uint64_t text = ~cr_of(marks_[word]) & mask;
-    const std::uint64_t lf = marks_[word].lf & mask;
-    if (lf != 0) text &= (std::uint64_t{2} << lowest_bit(lf)) - 1;
-    const std::size_t count = static_cast<std::size_t>(count_bits(text));
-    if (counted + count >= room) {
-      const std::size_t end =
-          word * kWordBytes + select_bit(text, static_cast<int>(room - counted) - 1) + 1;
-      return {end, room, true, block_[end - 1] == kLf, false, 0};
-    }
-    if (lf != 0) {
-      return {
-          word * kWordBytes + lowest_bit(lf) + 1, counted + count, true, true, false, 0};
-    }
-    counted += count;
-    mask = ~std::uint64_t{0};
-  }
-  return {window_size_, counted, false, false, false, 0};
+  const CountedPiece piece = count_piece(marks_, window_size_, from, room);
+  if (!piece.ends_piece) return {window_size_, piece.counted, false, false, false, 0};
+  // The room's last byte may be the LF itself.
+  return {piece.end, piece.counted, true, block_[piece.end - 1] == kLf, false, 0};
 }
 
 // The bytes of [from, to) other than CR (the CR rule) and other than a
