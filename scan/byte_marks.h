@@ -101,6 +101,19 @@ inline int count_bits(std::uint64_t bits) {
   return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 }
 
+/// For every byte, the places of its set bits, the lowest first.
+inline constexpr struct SetBitsOfBytes {
+  unsigned char at[256][8];
+  constexpr SetBitsOfBytes() : at() {
+    for (int byte = 0; byte < 256; ++byte) {
+      int count = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((byte >> bit) & 1) at[byte][count++] = static_cast<unsigned char>(bit);
+      }
+    }
+  }
+} kSetBitsOfBytes;
+
 /// The position of set bit number k of a word, counted from 0 at the lowest.
 /// REQUIRES: k < count_bits(bits).
 inline int select_bit(std::uint64_t bits, int k) {
@@ -118,10 +131,8 @@ inline int select_bit(std::uint64_t bits, int k) {
       ((up_to | kTops) - (static_cast<std::uint64_t>(k) + 1) * kOnes) & kTops;
   const int byte = lowest_bit(passed) / 8;
   const int below = static_cast<int>((up_to << 8) >> (8 * byte) & 0xFF);
-  // Then the set bit in that byte, at most seven stepped over.
-  std::uint64_t rest = bits >> (8 * byte);
-  for (int i = k - below; i > 0; --i) rest &= rest - 1;
-  return 8 * byte + lowest_bit(rest);
+  // Then the set bit in that byte, from a table.
+  return 8 * byte + kSetBitsOfBytes.at[bits >> (8 * byte) & 0xFF][k - below];
 }
 
 }  // namespace bdtally
