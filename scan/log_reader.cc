@@ -254,21 +254,27 @@ bool LogReader::assemble_block_line(BlockLines& block, int at) {
 // logs. Where a window holds too many to list, the rest are looked for in
 // the words.
 void LogReader::list_look_ats() {
-  const std::size_t end_word = window_size_ / kWordBytes;
+  const std::size_t words = window_size_ / kWordBytes + 1;
   std::size_t count = 0;
-  std::size_t word = 0;
-  for (; word <= end_word && count < kListedStarts; ++word) {
+  auto list_word = [&](std::size_t word) {
     std::uint64_t bits = marks_[word].look_at;
     const std::uint32_t base = static_cast<std::uint32_t>(word * kWordBytes);
-    listed_[count] = base + static_cast<std::uint32_t>(lowest_bit(bits | (std::uint64_t{1} << 63)));
+    listed_[count] = base + static_cast<std::uint32_t>(
+                                lowest_bit(bits | std::uint64_t{1} << (kWordBytes - 1)));
     count += bits != 0;
     bits &= bits - 1;
     while (bits != 0) {
       listed_[count++] = base + static_cast<std::uint32_t>(lowest_bit(bits));
       bits &= bits - 1;
     }
+  };
+  // Four words at a time, the room for the list looked at once for all four.
+  std::size_t word = 0;
+  for (; word + kListedAtOnce <= words && count < kListedStarts; word += kListedAtOnce) {
+    for (std::size_t i = 0; i < kListedAtOnce; ++i) list_word(word + i);
   }
-  listed_end_ = word > end_word ? window_size_ + 1 : word * kWordBytes;
+  for (; word < words && count < kListedStarts; ++word) list_word(word);
+  listed_end_ = word == words ? window_size_ + 1 : word * kWordBytes;
   listed_[count] = static_cast<std::uint32_t>(window_size_ + 1);
   listed_next_ = 0;
 }

@@ -177,7 +177,8 @@ class LogReader {
   // end, when they were few enough to list; and after them a place past the
   // window's end. skip_lines goes through them from `listed_next_` on.
   static constexpr std::size_t kListedStarts = kBlockBytes / 16;
-  std::uint32_t listed_[kListedStarts + kWordBytes + 1];
+  static constexpr std::size_t kListedAtOnce = 4;  // words listed between looks at the room
+  std::uint32_t listed_[kListedStarts + kListedAtOnce * kWordBytes + 1];
   std::size_t listed_next_ = 0;
   std::size_t listed_end_ = 0;
   // A piece that crossed a block or lost CR bytes.
