@@ -92,6 +92,17 @@ struct Marker {
 // count_set_bits: the processors of the AVX ways all have an instruction for
 // it, and WebAssembly has one.
 
+// The count and the select of set bits for the ways whose processors need
+// not have an instruction for either; WebAssembly has one for the count.
+namespace portable {
+#if defined(__wasm__)
+int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
+#else
+int count_set_bits(std::uint64_t bits) { return count_bits(bits); }
+#endif
+int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
+}  // namespace portable
+
 #if defined(BDTALLY_X86_SIMD)
 BDTALLY_TARGET_REGION("avx512bw,popcnt,bmi,bmi2")
 namespace avx512 {
@@ -117,7 +128,7 @@ BDTALLY_END_TARGET_REGION
 BDTALLY_TARGET_REGION("avx2,popcnt")
 namespace avx2 {
 int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
-int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
+using portable::select_set_bit;
 struct Bytes64 {
   __m256i low;
   __m256i high;
@@ -148,12 +159,8 @@ BDTALLY_END_TARGET_REGION
 #if defined(BDTALLY_BYTES16)
 // SSE2 or WebAssembly's SIMD128: the build's own vectors, four to a word.
 namespace vector16 {
-#if defined(__wasm__)
-int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
-#else
-int count_set_bits(std::uint64_t bits) { return count_bits(bits); }
-#endif
-int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
+using portable::count_set_bits;
+using portable::select_set_bit;
 struct Bytes64 {
   Bytes16 part[4];
   static Bytes64 load(const char* bytes) {
@@ -177,12 +184,8 @@ struct Bytes64 {
 // byte of x ^ c...c; the sum below sets the top bit of exactly the other bytes,
 // with no carry from one byte into the next.
 namespace plain {
-#if defined(__wasm__)
-int count_set_bits(std::uint64_t bits) { return __builtin_popcountll(bits); }
-#else
-int count_set_bits(std::uint64_t bits) { return count_bits(bits); }
-#endif
-int select_set_bit(std::uint64_t bits, int k) { return select_bit(bits, k); }
+using portable::count_set_bits;
+using portable::select_set_bit;
 struct Bytes64 {
   std::uint64_t part[8];
   static Bytes64 load(const char* bytes) {
