@@ -52,7 +52,8 @@ void copy_blocks(benchmark::State& state) {
       std::memcpy(block, g_log_bytes.data() + at, size);
       benchmark::ClobberMemory();
       if (kMark)
-        marked += bdtally::mark_bytes(block, size, 'M', bdtally::kPieceBytes, marks).last_line;
+        marked +=
+            bdtally::mark_bytes(block, size, 'M', bdtally::kPieceBytes, marks).last_line;
     }
     benchmark::DoNotOptimize(marked);
   }

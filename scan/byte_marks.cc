@@ -120,8 +120,8 @@ struct Bytes64 {
   }
   bool has(char c) const { return eq(c) != 0; }
 };
-#include "scan/mark_words.inl"
 #include "scan/count_words.inl"
+#include "scan/mark_words.inl"
 }  // namespace avx512
 BDTALLY_END_TARGET_REGION
 
@@ -150,8 +150,8 @@ struct Bytes64 {
                                                 _mm256_cmpeq_epi8(high, all))) != 0;
   }
 };
-#include "scan/mark_words.inl"
 #include "scan/count_words.inl"
+#include "scan/mark_words.inl"
 }  // namespace avx2
 BDTALLY_END_TARGET_REGION
 #endif
@@ -172,11 +172,12 @@ struct Bytes64 {
            std::uint64_t{part[2].eq(c)} << 32 | std::uint64_t{part[3].eq(c)} << 48;
   }
   bool has(char c) const {
-    return (part[0].equal(c) | part[1].equal(c) | part[2].equal(c) | part[3].equal(c)).any();
+    return (part[0].equal(c) | part[1].equal(c) | part[2].equal(c) | part[3].equal(c))
+        .any();
   }
 };
-#include "scan/mark_words.inl"
 #include "scan/count_words.inl"
+#include "scan/mark_words.inl"
 }  // namespace vector16
 #endif
 
@@ -215,15 +216,16 @@ struct Bytes64 {
     return zeros != 0;
   }
 };
-#include "scan/mark_words.inl"
 #include "scan/count_words.inl"
+#include "scan/mark_words.inl"
 }  // namespace plain
 
 namespace {
 
 using MarkWords = void (*)(const char*, std::size_t, std::size_t, char, Marker&,
                            WordMarks*);
-using CountPiece = CountedPiece (*)(const WordMarks*, std::size_t, std::size_t, std::size_t);
+using CountPiece = CountedPiece (*)(const WordMarks*, std::size_t, std::size_t,
+                                    std::size_t);
 
 struct Variant {
   const char* name;
@@ -238,7 +240,9 @@ bool has_avx512() {
   return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt") &&
          __builtin_cpu_supports("bmi2");
 }
-bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
+bool has_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
 #endif
 
 // The ways of this build, the best first: the first that the processor runs is

@@ -60,7 +60,7 @@ MarkedBytes mark_bytes(const char* bytes, std::size_t size, char opener,
 /// to its room or to the end of the window.
 struct CountedPiece {
   std::size_t end;      // where the next piece starts
-  std::size_t counted;  // the piece's bytes up to `end`, its LF counted and its CR bytes not
+  std::size_t counted;  // its bytes up to `end`, the LF counted, CR bytes not
   bool ends_piece;      // false: the window ended first, and the piece runs on
 };
 

@@ -5,8 +5,8 @@
 // Where the piece that starts at byte `from` of a window of `size` bytes
 // ends, after its LF or its `room`-th byte other than CR (the piece rule),
 // its CR bytes not counted (the CR rule).
-inline CountedPiece count_piece(const WordMarks* words, std::size_t size, std::size_t from,
-                                std::size_t room) {
+inline CountedPiece count_piece(const WordMarks* words, std::size_t size,
+                                std::size_t from, std::size_t room) {
   const std::size_t last_word = size / kWordBytes;
   std::size_t counted = 0;
   std::uint64_t mask = bits_from(from);

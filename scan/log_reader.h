@@ -177,7 +177,8 @@ class LogReader {
   // end, when they were few enough to list; and after them a place past the
   // window's end. skip_lines goes through them from `listed_next_` on.
   static constexpr std::size_t kListedStarts = kBlockBytes / 16;
-  static constexpr std::size_t kListedAtOnce = 4;  // words listed between looks at the room
+  static constexpr std::size_t kListedAtOnce =
+      4;  // words listed between looks at the room
   std::uint32_t listed_[kListedStarts + kListedAtOnce * kWordBytes + 1];
   std::size_t listed_next_ = 0;
   std::size_t listed_end_ = 0;
@@ -197,8 +198,8 @@ class LogReader {
 // is none before `limit`, any place from `limit` on: a piece is cut after at
 // most its room, so a line without end, however long, is looked through only
 // that far for each of its pieces.
-[[gnu::always_inline]] inline std::size_t LogReader::next_line_end(std::size_t from,
-                                                                  std::size_t limit) const {
+[[gnu::always_inline]] inline std::size_t LogReader::next_line_end(
+    std::size_t from, std::size_t limit) const {
   std::size_t word = from / kWordBytes;
   std::uint64_t bits = marks_[word].ends & bits_from(from);
   // Most lines end in this word or the next: choose between the two without a
@@ -206,7 +207,8 @@ class LogReader {
   // (Written as masks: compilers turn the plain choice into a branch.)
   const std::uint64_t next_bits = marks_[word + 1].ends;
   const std::uint64_t in_next = std::uint64_t{0} - static_cast<std::uint64_t>(bits == 0);
-  const std::size_t base = word * kWordBytes + static_cast<std::size_t>(in_next & kWordBytes);
+  const std::size_t base =
+      word * kWordBytes + static_cast<std::size_t>(in_next & kWordBytes);
   const std::uint64_t found = bits | (next_bits & in_next);
   if (found != 0) return base + static_cast<std::size_t>(lowest_bit(found));
   word += 1;
@@ -220,8 +222,8 @@ class LogReader {
 
 // The one way a piece is cut, after its LF or after its `room`-th byte other
 // than CR, for reading and for passing over alike (the piece rule).
-[[gnu::always_inline]] inline LogReader::Cut LogReader::cut_piece(std::size_t from,
-                                                                  std::size_t room) const {
+[[gnu::always_inline]] inline LogReader::Cut LogReader::cut_piece(
+    std::size_t from, std::size_t room) const {
   // The usual case, found from the first line end alone: the line ends in LF or
   // CR LF within the room and inside the window, and holds no other CR (the CR
   // rule: the CR before the LF is left out of the text and of the count).

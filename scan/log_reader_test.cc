@@ -182,7 +182,7 @@ TEST(LogReaderTest, SkippingPassesOverNoLineThatBeginsWithTheByte) {
     std::string bytes;
     while (bytes.size() < 3 * kBlockBytes + 1000) {
       bytes += kinds[random() % 7];
-      int length = round % 5 == 4     ? random() % 3
+      int length = round % 5 == 4       ? random() % 3
                    : random() % 10 == 0 ? 150 + random() % 300
                                         : random() % 60;
       for (int i = 0; i < length; ++i) {

@@ -38,7 +38,8 @@ struct RunMemory {
 };
 enum RunSlot { kWholeLog, kPeriod, kCutLog, kRunSlots };
 RunMemory& run_memory(RunSlot slot) {
-  static RunMemory* const memory[kRunSlots] = {new RunMemory, new RunMemory, new RunMemory};
+  static RunMemory* const memory[kRunSlots] = {new RunMemory, new RunMemory,
+                                               new RunMemory};
   RunMemory& m = *memory[slot];
   if (m.run.table == nullptr) {
     EXPECT_TRUE(obtain_poster_table(m.run, {3, 4}));
