@@ -16,6 +16,7 @@ struct RankOrder {
   // built: its search reads them in no order, and in the records they lie a
   // record apart, each in a cache line of its own.
   std::int64_t post_counts[kPosterCapacity];
+  std::int16_t spare[kPosterCapacity];  // the order between two passes of the sort
 };
 
 /// Fills the first poster_count entries; changes nothing in the table.
