@@ -6,7 +6,6 @@
 namespace bdtally {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBlanks = "                                ";
 
 void put_repeated(TextOut& out, std::string_view fill, std::size_t count) {
@@ -17,17 +16,35 @@ void put_repeated(TextOut& out, std::string_view fill, std::size_t count) {
   }
 }
 
+// The digits after fill bytes up to `width`, in the buffer at once where it
+// has room for them all.
 void pad_left(TextOut& out, std::string_view digits, int width, std::string_view fill) {
-  if (digits.size() < static_cast<std::size_t>(width)) {
-    put_repeated(out, fill, width - digits.size());
+  const std::size_t pad =
+      digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0;
+  if (char* room = take_room(out, pad + digits.size())) {
+    std::memset(room, fill[0], pad);
+    std::memcpy(room + pad, digits.data(), digits.size());
+    return;
   }
+  put_repeated(out, fill, pad);
   put(out, digits);
+}
+
+std::uint64_t magnitude_of(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                   : static_cast<std::uint64_t>(value);
+}
+
+// How many decimal digits `magnitude` has: 1 to 20.
+int digit_count(std::uint64_t magnitude) {
+  int count = 1;
+  for (std::uint64_t power = 10; magnitude >= power && count < 20; power *= 10) ++count;
+  return count;
 }
 
 // Decimal digits of |value|, written backwards from `end`; gives the first one.
 char* digits_of(std::int64_t value, char* end) {
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude = magnitude_of(value);
   do {
     *--end = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -162,7 +179,7 @@ void finish_writing(TextOut& out) {
   out.file_ = nullptr;
 }
 
-void put(TextOut& out, std::string_view bytes) {
+void put_in_parts(TextOut& out, std::string_view bytes) {
   while (!bytes.empty()) {
     if (out.used_ == kOutBufferBytes) flush(out);
     std::size_t room = kOutBufferBytes - out.used_;
@@ -173,9 +190,15 @@ void put(TextOut& out, std::string_view bytes) {
   }
 }
 
-void put_line_end(TextOut& out) { put(out, kLineEnd); }
-
 void put_int(TextOut& out, std::int64_t value, int width) {
+  const int length = digit_count(magnitude_of(value)) + (value < 0 ? 1 : 0);
+  const int field = width > length ? width : length;
+  if (char* room = take_room(out, field)) {
+    char* first = digits_of(value, room + field);
+    if (value < 0) *--first = '-';
+    std::memset(room, ' ', first - room);
+    return;
+  }
   char digits[24];
   char* end = digits + sizeof digits;
   char* first = digits_of(value, end);
@@ -184,10 +207,19 @@ void put_int(TextOut& out, std::int64_t value, int width) {
 }
 
 void put_int_zero_filled(TextOut& out, std::int64_t value, int width) {
+  // The zeros go between the sign and the digits, as printf puts them.
+  const int sign = value < 0 ? 1 : 0;
+  const int length = digit_count(magnitude_of(value)) + sign;
+  const int field = width > length ? width : length;
+  if (char* room = take_room(out, field)) {
+    char* first = digits_of(value, room + field);
+    std::memset(room + sign, '0', first - (room + sign));
+    if (sign != 0) *room = '-';
+    return;
+  }
   char digits[24];
   char* end = digits + sizeof digits;
   char* first = digits_of(value, end);
-  // The zeros go between the sign and the digits, as printf puts them.
   if (value < 0) {
     put(out, "-");
     width -= 1;
@@ -198,7 +230,12 @@ void put_int_zero_filled(TextOut& out, std::int64_t value, int width) {
 void put_text_left(TextOut& out, std::string_view text, int width) {
   put(out, text);
   if (text.size() < static_cast<std::size_t>(width)) {
-    put_repeated(out, kBlanks, width - text.size());
+    const std::size_t blanks = width - text.size();
+    if (char* room = take_room(out, blanks)) {
+      std::memset(room, ' ', blanks);
+    } else {
+      put_repeated(out, kBlanks, blanks);
+    }
   }
 }
 

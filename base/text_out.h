@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class TextOut {
   friend void flush(TextOut& out);
   friend void finish_writing(TextOut& out);
   friend void put(TextOut& out, std::string_view bytes);
+  friend void put_in_parts(TextOut& out, std::string_view bytes);
+  friend char* take_room(TextOut& out, std::size_t bytes);
 
   std::FILE* file_ = nullptr;      // where the bytes go ...
   std::string* memory_ = nullptr;  // ... or, with no file, where they collect
@@ -48,8 +51,29 @@ void flush(TextOut& out);
 /// fails marks the output failed too.
 void finish_writing(TextOut& out);
 
-void put(TextOut& out, std::string_view bytes);
-void put_line_end(TextOut& out);
+/// The bytes as they are: copied straight into the buffer where it has room,
+/// otherwise as much as fits, the buffer flushed, and on.
+inline void put(TextOut& out, std::string_view bytes) {
+  if (bytes.size() <= kOutBufferBytes - out.used_) {
+    std::memcpy(out.buffer_ + out.used_, bytes.data(), bytes.size());
+    out.used_ += bytes.size();
+  } else {
+    put_in_parts(out, bytes);
+  }
+}
+void put_in_parts(TextOut& out, std::string_view bytes);
+
+/// The next `bytes` bytes of the buffer, taken for the caller to fill, all of
+/// them; null, and nothing taken, where the buffer has less room. A field
+/// written there goes out with the bytes around it exactly as put would send it.
+inline char* take_room(TextOut& out, std::size_t bytes) {
+  if (bytes > kOutBufferBytes - out.used_) return nullptr;
+  char* room = out.buffer_ + out.used_;
+  out.used_ += bytes;
+  return room;
+}
+
+inline void put_line_end(TextOut& out) { put(out, "\r\n"); }
 /// %Nd: right-aligned in `width` bytes.
 void put_int(TextOut& out, std::int64_t value, int width);
 /// %0Nd: leading zeros up to `width` bytes.

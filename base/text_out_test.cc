@@ -157,6 +157,27 @@ TEST(TextOutTest, LineEndsAreCrLfAndLongOutputArrivesWhole) {
   EXPECT_EQ(expected, got);
 }
 
+TEST(TextOutTest, FieldsAtTheBufferEndArriveWhole) {
+  // Each field begun at every place from well before the buffer's end to just
+  // past it: written into the buffer at once, or in parts around a flush.
+  const std::string fields = "   -1234-005ab      2.5xyz     0\r\n";
+  for (std::size_t before = kOutBufferBytes - 48; before <= kOutBufferBytes + 1;
+       ++before) {
+    const std::string filler(before, '.');
+    std::string got = written([&](TextOut& out) {
+      put(out, filler);
+      put_int(out, -1234, 8);
+      put_int_zero_filled(out, -5, 4);
+      put_text_left(out, "ab", 5);
+      put_fixed(out, 2.5, 6, 1);
+      put(out, "xyz");
+      put_int(out, 0, 6);
+      put_line_end(out);
+    });
+    ASSERT_EQ(filler + fields, got) << before << " bytes before";
+  }
+}
+
 TEST(TextOutTest, FailedWriteIsRemembered) {
 #ifdef __linux__
   std::FILE* full = std::fopen("/dev/full", "wb");
