@@ -48,6 +48,7 @@ struct Bytes16 {
   static Bytes16 load(const void* bytes) {
     return {_mm_loadu_si128(static_cast<const __m128i*>(bytes))};
   }
+  static Bytes16 zero() { return {_mm_setzero_si128()}; }
   void store(void* bytes) const { _mm_storeu_si128(static_cast<__m128i*>(bytes), v); }
   /// Bit i for byte i that equals `c`.
   std::uint32_t eq(char c) const { return mask(equal(c)); }
@@ -72,6 +73,7 @@ struct Bytes16 {
   v128_t v;
 
   static Bytes16 load(const void* bytes) { return {wasm_v128_load(bytes)}; }
+  static Bytes16 zero() { return {wasm_i64x2_const(0, 0)}; }
   void store(void* bytes) const { wasm_v128_store(bytes, v); }
   std::uint32_t eq(char c) const { return wasm_i8x16_bitmask(equal(c).v); }
   Bytes16 equal(char c) const { return {wasm_i8x16_eq(v, wasm_i8x16_splat(c))}; }

@@ -118,7 +118,10 @@ struct Bytes64 {
   std::uint64_t eq(char c) const {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
   }
-  bool has(char c) const { return eq(c) != 0; }
+  using Seen = std::uint64_t;
+  static Seen nothing_seen() { return 0; }
+  Seen see(char c, Seen seen) const { return seen | eq(c); }
+  static bool seen_any(Seen seen) { return seen != 0; }
 };
 #include "scan/count_words.inl"
 #include "scan/mark_words.inl"
@@ -144,11 +147,14 @@ struct Bytes64 {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, all)));
     return (std::uint64_t{h} << 32) | l;
   }
-  bool has(char c) const {
+  using Seen = __m256i;
+  static Seen nothing_seen() { return _mm256_setzero_si256(); }
+  Seen see(char c, Seen seen) const {
     const __m256i all = _mm256_set1_epi8(c);
-    return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, all),
-                                                _mm256_cmpeq_epi8(high, all))) != 0;
+    return _mm256_or_si256(
+        seen, _mm256_or_si256(_mm256_cmpeq_epi8(low, all), _mm256_cmpeq_epi8(high, all)));
   }
+  static bool seen_any(Seen seen) { return _mm256_movemask_epi8(seen) != 0; }
 };
 #include "scan/count_words.inl"
 #include "scan/mark_words.inl"
@@ -171,10 +177,13 @@ struct Bytes64 {
     return std::uint64_t{part[0].eq(c)} | std::uint64_t{part[1].eq(c)} << 16 |
            std::uint64_t{part[2].eq(c)} << 32 | std::uint64_t{part[3].eq(c)} << 48;
   }
-  bool has(char c) const {
-    return (part[0].equal(c) | part[1].equal(c) | part[2].equal(c) | part[3].equal(c))
-        .any();
+  using Seen = Bytes16;
+  static Seen nothing_seen() { return Bytes16::zero(); }
+  Seen see(char c, Seen seen) const {
+    return seen | part[0].equal(c) | part[1].equal(c) | part[2].equal(c) |
+           part[3].equal(c);
   }
+  static bool seen_any(Seen seen) { return seen.any(); }
 };
 #include "scan/count_words.inl"
 #include "scan/mark_words.inl"
@@ -206,15 +215,18 @@ struct Bytes64 {
     }
     return bits;
   }
-  bool has(char c) const {
+  // A zero byte of some x sets a top bit in what is seen.
+  using Seen = std::uint64_t;
+  static Seen nothing_seen() { return 0; }
+  Seen see(char c, Seen seen) const {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    std::uint64_t zeros = 0;  // a zero byte of some x sets a top bit here
     for (int i = 0; i < 8; ++i) {
       const std::uint64_t x = part[i] ^ (kOnes * static_cast<unsigned char>(c));
-      zeros |= (x - kOnes) & ~x & (0x80 * kOnes);
+      seen |= (x - kOnes) & ~x & (0x80 * kOnes);
     }
-    return zeros != 0;
+    return seen;
   }
+  static bool seen_any(Seen seen) { return seen != 0; }
 };
 #include "scan/count_words.inl"
 #include "scan/mark_words.inl"

@@ -1,17 +1,21 @@
 // The marking of whole words, once for every way of comparing bytes: the file
 // that includes this, inside the region and namespace of one way, gives
 // `Bytes64` (load: 64 bytes; eq: a bit for each byte equal to a given one;
-// has: whether one is).
+// see: the bytes equal to one kept over words, without the bits; seen_any:
+// whether there was one).
 // Marks words first_word .. end_word - 1, whose bytes start at `bytes`.
 inline void mark_words(const char* bytes, std::size_t first_word, std::size_t end_word,
                        char opener, Marker& state, WordMarks* words) {
   Marker marker = state;
   std::size_t word = first_word;
+  // Whether a 0x1A is in the words is asked once, at the end: not a test for
+  // each word.
+  Bytes64::Seen end_of_text = Bytes64::nothing_seen();
   // Marks the word at `word`; gives its LF marks.
   auto mark = [&]() {
     const Bytes64 w = Bytes64::load(bytes);
     const std::uint64_t lf = w.eq(kLf);
-    marker.end_of_text |= w.has(kEndOfText);
+    end_of_text = w.see(kEndOfText, end_of_text);
     marker.finish(lf, w.eq(kCr), w.eq(opener), word, words);
     return lf;
   };
@@ -38,5 +42,6 @@ inline void mark_words(const char* bytes, std::size_t first_word, std::size_t en
       if (lf != 0) marker.end_run(lf, word, words);
     }
   }
+  marker.end_of_text |= Bytes64::seen_any(end_of_text);
   state = marker;
 }
