@@ -119,7 +119,15 @@ void write_ranking(const PosterTable& table, const BoardTally& tally,
   put_text(out, kRankingHeading);
   put_line_end(out);
   put_line(out, kRuleOfHyphens);
+  // The records come in the ranking's order, which is no order in memory: each
+  // is asked for some rows ahead, both its lines, so that it is at hand.
+  constexpr int kRowsAhead = 8;
   for (int place = 1; place <= table.poster_count; ++place) {
+    if (place + kRowsAhead <= table.poster_count) {
+      const PosterRecord& ahead = table.records[order.entries[place + kRowsAhead - 1]];
+      __builtin_prefetch(&ahead);
+      __builtin_prefetch(&ahead.HN);
+    }
     write_ranking_row(place, table.records[order.entries[place - 1]], tally.latest_day,
                       out);
   }
