@@ -154,9 +154,8 @@ class Timer:
         return {"wall": wall, "user": usage.ru_utime, "sys": usage.ru_stime,
                 "cpu": (usage.ru_utime + usage.ru_stime) / max(wall - self.gap, 1e-9)}
 
-    def medians(self, commands, runs):
-        """For each command the medians of alternated runs: wall, user and sys
-        time, and processor time over wall time (cpu)."""
+    def alternated(self, commands, runs):
+        """For each command the figures of its runs, alternated with the others."""
         figures = {name: [] for name in commands}
         order = list(commands.items())
         for _ in range(runs):
@@ -164,9 +163,20 @@ class Timer:
             for name, command in order:
                 figures[name].append(self.run_once(command))
             order = order[1:] + order[:1]
+        return figures
+
+    def medians(self, commands, runs):
+        """For each command the medians of alternated runs: wall, user and sys
+        time, and processor time over wall time (cpu)."""
         return {name: {key: statistics.median(run[key] for run in runs_of)
                        for key in runs_of[0]}
-                for name, runs_of in figures.items()}
+                for name, runs_of in self.alternated(commands, runs).items()}
+
+    def means(self, commands, runs):
+        """The same as medians, the means of the runs."""
+        return {name: {key: statistics.mean(run[key] for run in runs_of)
+                       for key in runs_of[0]}
+                for name, runs_of in self.alternated(commands, runs).items()}
 
 
 def peak_rss(shell_command, runs=5):
@@ -294,13 +304,18 @@ def main():
     # How fast the system reads a file out of its cache depends on how the
     # cache came to hold it, which differs from file to file by up to half the
     # reading: the time in the system is taken as the mean of the two logs',
-    # as for two logs read alike, and the tool's own time as it is.
+    # as for two logs read alike, and the tool's own time as it is. Linux
+    # (with tick accounting, the usual kind) splits a run's processor time
+    # into user and sys by where the scheduler's ticks found it, eight or so
+    # in a run of 33 ms at 250 Hz: the split of one run moves by half (user 12
+    # to 25 ms for the same log), and a median of such splits by several per
+    # cent, while their mean keeps to the true split.
     more, fewer = path_of(BENCHMARK_LOG), path_of(THREE_THOUSAND)
-    m = timer.medians({"10000": [bdtally, more], "3000": [bdtally, fewer]}, 2 * args.runs + 1)
+    m = timer.means({"10000": [bdtally, more], "3000": [bdtally, fewer]}, 6 * args.runs + 1)
     system = (m["10000"]["sys"] + m["3000"]["sys"]) / 2
     growth = (system + m["10000"]["user"]) / (system + m["3000"]["user"])
     all_met = all_met and growth <= GOAL_POSTERS
-    print("10,000 posters ÷ 3,000 on logs of the same size: %.3f (user %.4fs and %.4fs, "
+    print("10,000 posters ÷ 3,000 on logs of the same size: %.3f (mean user %.4fs and %.4fs, "
           "sys %.4fs and %.4fs)   (goal: at most %.2f)  %s"
           % (growth, m["10000"]["user"], m["3000"]["user"], m["10000"]["sys"],
              m["3000"]["sys"], GOAL_POSTERS, verdict(growth <= GOAL_POSTERS)))
