@@ -54,7 +54,8 @@ void finish_writing(TextOut& out);
 /// The bytes as they are: copied straight into the buffer where it has room,
 /// otherwise as much as fits, the buffer flushed, and on.
 inline void put(TextOut& out, std::string_view bytes) {
-  if (bytes.size() <= kOutBufferBytes - out.used_) {
+  // An empty view may have no data to copy from at all: the loop takes it.
+  if (!bytes.empty() && bytes.size() <= kOutBufferBytes - out.used_) {
     std::memcpy(out.buffer_ + out.used_, bytes.data(), bytes.size());
     out.used_ += bytes.size();
   } else {

@@ -160,7 +160,9 @@ TEST(TextOutTest, LineEndsAreCrLfAndLongOutputArrivesWhole) {
 TEST(TextOutTest, FieldsAtTheBufferEndArriveWhole) {
   // Each field begun at every place from well before the buffer's end to just
   // past it: written into the buffer at once, or in parts around a flush.
-  const std::string fields = "   -1234-005ab      2.5xyz     0\r\n";
+  // The empty views have no data at all (the sanitizer build holds a copy from
+  // none to be a fault).
+  const std::string fields = "   -1234-005ab      2.5xyz     0  \r\n";
   for (std::size_t before = kOutBufferBytes - 48; before <= kOutBufferBytes + 1;
        ++before) {
     const std::string filler(before, '.');
@@ -172,6 +174,8 @@ TEST(TextOutTest, FieldsAtTheBufferEndArriveWhole) {
       put_fixed(out, 2.5, 6, 1);
       put(out, "xyz");
       put_int(out, 0, 6);
+      put(out, std::string_view());
+      put_text_left(out, std::string_view(), 2);
       put_line_end(out);
     });
     ASSERT_EQ(filler + fields, got) << before << " bytes before";
