@@ -13,8 +13,8 @@ static_assert(kPosterCapacity <= INT16_MAX, "a poster index fits an entry");
 struct RankOrder {
   std::int16_t entries[kPosterCapacity];  // poster indices, the first ranked first
   // The posters' post_count by poster index, copied once while the order is
-  // built: its search reads them in no order, and in the records they lie a
-  // record apart, each in a cache line of its own.
+  // built: the sort's passes read them in no order, and in the records they
+  // lie a record apart, each in a cache line of its own.
   std::int64_t post_counts[kPosterCapacity];
   std::int16_t spare[kPosterCapacity];  // the order between two passes of the sort
 };
